@@ -1,0 +1,42 @@
+// The seam: every platform operation that the shim's logic uses, under the platform's own name.
+// The product links platform_win32.cpp (thin calls into kernel32 and user32); host and Wine unit
+// tests link fakes instead. The choice is made at link time, so hot paths pay a direct call only.
+#pragma once
+
+#include "platform_types.h"
+
+namespace platform {
+
+// kernel32
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+HMODULE LoadLibraryA(LPCSTR fileName);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect);
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);
+DWORD GetTickCount();
+DWORD GetCurrentThreadId();
+void Sleep(DWORD milliseconds);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size, LPCSTR fileName);
+
+// user32
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int ShowCursor(BOOL show);
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+LONG SetWindowLongA(HWND window, int index, LONG newLong);
+BOOL SetPropA(HWND window, LPCSTR name, HANDLE data);
+HANDLE GetPropA(HWND window, LPCSTR name);
+LRESULT CallWindowProcA(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND GetDesktopWindow();
+BOOL GetWindowRect(HWND window, LPRECT rect);
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+
+// Calls RegisterRawInputDevices through the bound pointer and survives any exception that the call
+// raises: returns FALSE and sets *faulted then. (The platform may raise from inside user32.)
+BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
+                                    PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted);
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+// The profile's value rules: numbers (decimal, "0x" hexadecimal, leading-"0" octal, saturating to
+// signed 32 bits) and decimals (the "%d" scan).
+#pragma once
+#include <cstdint>
+
+int32_t ParseProfileNumber(const char* text);
+// Returns true and stores the value when the text begins with a decimal number; otherwise leaves
+// *value alone and returns false.
+bool ScanProfileDecimal(const char* text, int32_t* value);

@@ -1,0 +1,5 @@
+#include "shim_state.h"
+
+constinit ShimState shimState;
+constinit PlayerSlot playerSlots[2];
+constinit RealLibrary realLibrary;

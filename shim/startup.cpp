@@ -1,0 +1,4 @@
+#include "startup.h"
+
+void InitializeShim() {}
+void EnsureShimStarted() {}

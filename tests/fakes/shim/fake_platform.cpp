@@ -1,0 +1,86 @@
+#include "fake_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace fake {
+
+namespace {
+Platform current;
+}
+
+Platform& platform() { return current; }
+void ResetPlatform() { current = Platform{}; }
+
+void ResetShimRecords() {
+    shimState = ShimState{};
+    playerSlots[0] = PlayerSlot{};
+    playerSlots[1] = PlayerSlot{};
+    realLibrary = RealLibrary{};
+}
+
+}  // namespace fake
+
+// Each operation forwards to the test's fake, or fails the test when none is set.
+#define FAKE_CALL(name, ...)                                                   \
+    do {                                                                       \
+        auto& op = fake::platform().name;                                      \
+        if (!op) {                                                             \
+            ADD_FAILURE() << "unexpected platform call: " #name;              \
+            return {};                                                         \
+        }                                                                      \
+        return op(__VA_ARGS__);                                                \
+    } while (0)
+
+namespace platform {
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { FAKE_CALL(GetSystemDirectoryA, buffer, size); }
+HMODULE LoadLibraryA(LPCSTR fileName) { FAKE_CALL(LoadLibraryA, fileName); }
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) { FAKE_CALL(GetProcAddress, module, name); }
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+    FAKE_CALL(GetModuleFileNameA, module, fileName, size);
+}
+HMODULE GetModuleHandleA(LPCSTR moduleName) { FAKE_CALL(GetModuleHandleA, moduleName); }
+BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect) {
+    FAKE_CALL(VirtualProtect, address, size, newProtect, oldProtect);
+}
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length) {
+    FAKE_CALL(VirtualQuery, address, buffer, length);
+}
+DWORD GetTickCount() { FAKE_CALL(GetTickCount); }
+DWORD GetCurrentThreadId() { FAKE_CALL(GetCurrentThreadId); }
+void Sleep(DWORD milliseconds) {
+    auto& op = fake::platform().Sleep;
+    if (!op) {
+        ADD_FAILURE() << "unexpected platform call: Sleep";
+        return;
+    }
+    op(milliseconds);
+}
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size, LPCSTR fileName) {
+    FAKE_CALL(GetPrivateProfileStringA, section, key, defaultValue, buffer, size, fileName);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    FAKE_CALL(MessageBoxA, owner, text, caption, type);
+}
+int ShowCursor(BOOL show) { FAKE_CALL(ShowCursor, show); }
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) { FAKE_CALL(FindWindowA, className, windowName); }
+LONG SetWindowLongA(HWND window, int index, LONG newLong) {
+    FAKE_CALL(SetWindowLongA, window, index, newLong);
+}
+BOOL SetPropA(HWND window, LPCSTR name, HANDLE data) { FAKE_CALL(SetPropA, window, name, data); }
+HANDLE GetPropA(HWND window, LPCSTR name) { FAKE_CALL(GetPropA, window, name); }
+LRESULT CallWindowProcA(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    FAKE_CALL(CallWindowProcA, previous, window, message, wParam, lParam);
+}
+HWND GetDesktopWindow() { FAKE_CALL(GetDesktopWindow); }
+BOOL GetWindowRect(HWND window, LPRECT rect) { FAKE_CALL(GetWindowRect, window, rect); }
+BOOL GetClientRect(HWND window, LPRECT rect) { FAKE_CALL(GetClientRect, window, rect); }
+BOOL ScreenToClient(HWND window, LPPOINT point) { FAKE_CALL(ScreenToClient, window, point); }
+BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
+                                    PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
+    FAKE_CALL(RegisterRawInputDevicesGuarded, registerFn, devices, count, size, faulted);
+}
+
+}  // namespace platform
