@@ -1,0 +1,273 @@
+# shellcheck shell=bash
+# Test bed for end-to-end scripts: a private 32-bit Wine prefix, a private Xvfb display, game
+# folders, Windows programs in the background, window waits, xdotool input and screenshots.
+# Everything it starts is ended by process id when the script exits. Every wait has a timeout.
+#
+# Usage (in a tests/e2e/*.test.sh script, whose first argument is the target build folder):
+#     source "$(dirname "$0")/lib/testbed.sh"
+#     tb_init "$1" my_case           # work folder, prefix, cleanup trap
+#     tb_start_x                     # Xvfb of its own; exports DISPLAY
+#     dir=$(tb_game_dir game "$TB_BUILD/demo/LumtraxDemo.exe" "$TB_SOURCE/demo/Morvane.ini")
+#     tb_wine_start 60 "$dir" LumtraxDemo.exe --log run.log
+#     wid=$(tb_wait_window "Lumtrax Demo" 20) || tb_fail "no window"
+#     tb_click 100 100 1 150
+#     tb_wait_exit "$TB_LAST_PID" 20; echo "exit code $?"
+#
+# Variables (set by tb_init):
+#     TB_BUILD    the target build folder (absolute)
+#     TB_SOURCE   the source tree (absolute)
+#     TB_WORK     this script's work folder, $TB_BUILD/e2e/<name>, emptied at start
+#     TB_DIST     $TB_BUILD/dist (DINPUT.DLL and the other deliverables)
+#     WINEPREFIX  this script's own prefix (exported), $TB_WORK/prefix
+#     TB_LAST_PID pid of the last program started by tb_wine_start / tb_start_bg
+# Settings (environment, optional):
+#     TB_KEEP_PREFIX=1   keep $TB_WORK/prefix after the run (default: removed at exit)
+#     TB_SCREEN=WxHxD    Xvfb screen (default 1024x768x24)
+#
+# Functions:
+#     tb_init BUILD NAME             set up the variables, the work folder, the prefix and the trap
+#     tb_log MSG...                  print a line prefixed with the script's name (stderr)
+#     tb_fail MSG...                 print MSG and exit 1 (the trap cleans up)
+#     tb_check COND_DESC CMD...      run CMD; on failure count it and print COND_DESC, go on
+#     tb_finish                      exit 1 if any tb_check failed, else 0
+#     tb_start_x                     start Xvfb on a free display number; export DISPLAY
+#     tb_game_dir NAME EXE [INI]     fresh $TB_WORK/NAME with DINPUT.DLL, EXE and INI (as
+#                                    Morvane.ini); prints the folder
+#     tb_wine_start SECS DIR EXE [ARGS...]
+#                                    run EXE from DIR under wine in the background, at most SECS
+#                                    seconds, with dinput=n,b and WINEDEBUG=-all; stdout/stderr go
+#                                    to DIR/EXE.out and DIR/EXE.err; sets TB_LAST_PID
+#     tb_start_bg CMD...             run any command in the background, ended at exit; sets
+#                                    TB_LAST_PID
+#     tb_wait_exit PID SECS          wait for PID to end; returns its exit code (124: timed out,
+#                                    and then it is killed)
+#     tb_wait_window TITLE SECS      wait for a visible X window whose name is exactly TITLE;
+#                                    prints its id (first match); returns 1 on timeout
+#     tb_wait_window_gone TITLE SECS wait until no visible window has that name
+#     tb_wait_file FILE REGEX SECS   wait until FILE has a line matching REGEX (grep -E); prints
+#                                    the first such line; returns 1 on timeout
+#     tb_focus WID                   give the window the keyboard focus and raise it
+#     tb_move X Y                    move the pointer to screen point X,Y
+#     tb_click X Y [BUTTON] [HOLD_MS]
+#                                    move to X,Y, press BUTTON (1 left, 2 middle, 3 right, 8 and 9
+#                                    the X buttons), hold HOLD_MS (default 150), release
+#     tb_button_down BUTTON / tb_button_up BUTTON
+#     tb_key KEY [HOLD_MS]           press and release an X key name (e.g. F12), held HOLD_MS
+#     tb_screenshot FILE             save the whole screen as an image (PNG by extension)
+#     tb_cleanup                     end everything started (also run by the EXIT trap)
+#
+# Hold keys and buttons at least 100 ms: a shorter press can fall between two polls of a game.
+
+TB_BUILD=
+TB_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+TB_WORK=
+TB_DIST=
+TB_NAME=
+TB_LAST_PID=
+TB_PIDS=()
+TB_XVFB_PID=
+TB_FAILURES=0
+TB_CLEANED=0
+
+tb_log() { printf '[%s] %s\n' "${TB_NAME:-testbed}" "$*" >&2; }
+
+tb_fail() {
+    tb_log "FAIL: $*"
+    exit 1
+}
+
+tb_check() {
+    local desc=$1
+    shift
+    if "$@"; then
+        tb_log "ok: $desc"
+    else
+        tb_log "FAIL: $desc"
+        TB_FAILURES=$((TB_FAILURES + 1))
+    fi
+}
+
+tb_finish() {
+    if [ "$TB_FAILURES" -gt 0 ]; then
+        tb_log "$TB_FAILURES check(s) failed"
+        exit 1
+    fi
+    tb_log "all checks passed"
+    exit 0
+}
+
+tb_init() {
+    [ $# -ge 2 ] || { echo "tb_init BUILD NAME" >&2; exit 2; }
+    TB_BUILD=$(cd "$1" && pwd) || exit 2
+    TB_NAME=$2
+    TB_DIST=$TB_BUILD/dist
+    TB_WORK=$TB_BUILD/e2e/$TB_NAME
+    trap tb_cleanup EXIT
+    trap 'exit 130' INT TERM
+    rm -rf "$TB_WORK"
+    mkdir -p "$TB_WORK"
+    export WINEARCH=win32 WINEDEBUG=-all
+    # One prepared prefix per build folder (made once, about 15 s); each script copies it, so a
+    # script's registry or file changes never reach another script.
+    local template=$TB_BUILD/e2e/.prefix-template
+    if [ ! -f "$template/.morvane-ready" ]; then
+        (exec 9>"$TB_BUILD/e2e/.prefix-template.lock"
+         flock -w 300 9 || exit 1
+         bash "$TB_SOURCE/scripts/make-wineprefix.sh" "$template") ||
+            tb_fail "could not make the Wine prefix template"
+    fi
+    export WINEPREFIX=$TB_WORK/prefix
+    cp -a "$template" "$WINEPREFIX" || tb_fail "could not copy the Wine prefix"
+    tb_log "work folder $TB_WORK"
+}
+
+tb_start_x() {
+    local fdfile=$TB_WORK/.xvfb-display screen=${TB_SCREEN:-1024x768x24} i
+    : >"$fdfile"
+    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$fdfile" \
+        >"$TB_WORK/xvfb.log" 2>&1 &
+    TB_XVFB_PID=$!
+    for ((i = 0; i < 100; i++)); do
+        if grep -q '^[0-9]' "$fdfile" 2>/dev/null; then break; fi
+        kill -0 "$TB_XVFB_PID" 2>/dev/null || tb_fail "Xvfb did not start (see $TB_WORK/xvfb.log)"
+        sleep 0.1
+    done
+    local n
+    n=$(head -n1 "$fdfile")
+    [ -n "$n" ] || tb_fail "Xvfb gave no display number within 10 s"
+    export DISPLAY=:$n
+    tb_log "Xvfb on $DISPLAY (pid $TB_XVFB_PID)"
+}
+
+tb_game_dir() {
+    local name=$1 exe=$2 ini=${3:-}
+    local dir=$TB_WORK/$name
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    [ -f "$TB_DIST/DINPUT.DLL" ] || tb_fail "no $TB_DIST/DINPUT.DLL (build the target first)"
+    [ -f "$exe" ] || tb_fail "no program $exe"
+    cp "$TB_DIST/DINPUT.DLL" "$dir/"
+    cp "$exe" "$dir/"
+    if [ -n "$ini" ]; then cp "$ini" "$dir/Morvane.ini"; fi
+    printf '%s\n' "$dir"
+}
+
+tb_wine_start() {
+    local secs=$1 dir=$2 exe=$3
+    shift 3
+    (
+        cd "$dir" || exit 127
+        export WINEDLLOVERRIDES="dinput=n,b" WINEDEBUG=-all
+        exec timeout -k 5 "$secs" wine "$exe" "$@" >"$dir/$exe.out" 2>"$dir/$exe.err"
+    ) &
+    TB_LAST_PID=$!
+    TB_PIDS+=("$TB_LAST_PID")
+}
+
+tb_start_bg() {
+    "$@" &
+    TB_LAST_PID=$!
+    TB_PIDS+=("$TB_LAST_PID")
+}
+
+tb_wait_exit() {
+    local pid=$1 secs=$2 i
+    for ((i = 0; i < secs * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null
+            return $?
+        fi
+        sleep 0.1
+    done
+    kill -TERM "$pid" 2>/dev/null
+    sleep 0.5
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 124
+}
+
+# Names are matched exactly: xdotool takes a regular expression, so metacharacters are escaped.
+tb__name_regex() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')"; }
+
+tb_wait_window() {
+    local title=$1 secs=$2 ids
+    ids=$(timeout "$secs" xdotool search --sync --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) ||
+        return 1
+    printf '%s\n' "$ids" | head -n1
+}
+
+tb_wait_window_gone() {
+    local title=$1 secs=$2 i
+    for ((i = 0; i < secs * 10; i++)); do
+        xdotool search --onlyvisible --name "$(tb__name_regex "$title")" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+tb_wait_file() {
+    local file=$1 regex=$2 secs=$3 i line
+    for ((i = 0; i < secs * 10; i++)); do
+        # Windows programs end their lines with CR LF; the CR is dropped.
+        if [ -f "$file" ] && line=$(tr -d '\r' <"$file" | grep -E -m1 -- "$regex"); then
+            printf '%s\n' "$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+tb_focus() {
+    timeout 5 xdotool windowraise "$1" windowfocus --sync "$1" >/dev/null 2>&1 ||
+        timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1
+}
+
+tb__secs() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
+
+tb_move() { timeout 5 xdotool mousemove "$1" "$2"; }
+
+tb_click() {
+    local x=$1 y=$2 button=${3:-1} hold=${4:-150}
+    timeout 10 xdotool mousemove "$x" "$y" sleep 0.05 mousedown "$button" \
+        sleep "$(tb__secs "$hold")" mouseup "$button"
+}
+
+tb_button_down() { timeout 5 xdotool mousedown "$1"; }
+tb_button_up() { timeout 5 xdotool mouseup "$1"; }
+
+tb_key() {
+    local key=$1 hold=${2:-150}
+    timeout 10 xdotool keydown "$key" sleep "$(tb__secs "$hold")" keyup "$key"
+}
+
+tb_screenshot() {
+    timeout 20 import -window root "$1" >/dev/null 2>&1 || tb_log "screenshot $1 failed"
+}
+
+tb_cleanup() {
+    local rc=$? pid
+    [ "$TB_CLEANED" = 1 ] && return "$rc"
+    TB_CLEANED=1
+    for pid in "${TB_PIDS[@]}"; do
+        kill -TERM "$pid" 2>/dev/null
+    done
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        timeout 20 wineserver -k >/dev/null 2>&1
+        timeout 20 wineserver -w >/dev/null 2>&1
+    fi
+    for pid in "${TB_PIDS[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    if [ -n "$TB_XVFB_PID" ]; then
+        kill -TERM "$TB_XVFB_PID" 2>/dev/null
+        sleep 0.2
+        kill -KILL "$TB_XVFB_PID" 2>/dev/null
+        wait "$TB_XVFB_PID" 2>/dev/null
+    fi
+    if [ "${TB_KEEP_PREFIX:-0}" != 1 ] && [ -n "${WINEPREFIX:-}" ] && [ -n "$TB_WORK" ]; then
+        rm -rf "$TB_WORK/prefix"
+    fi
+    return "$rc"
+}
