@@ -20,7 +20,8 @@ public:
 
     // Lists. Positions count from 0 in the list's (sorted) order.
     virtual bool ClearList(ListId list) = 0;
-    // Adds text where sorting puts it; returns that position, or -1 on failure.
+    // Adds text where sorting puts it; returns that position, or -1 on failure. A selected entry
+    // stays selected when later entries are sorted in before or after it.
     virtual int AddListEntry(ListId list, const char* text) = 0;
     virtual bool SetListItemData(ListId list, int position, int data) = 0;
     virtual bool GetListItemData(ListId list, int position, int* data) = 0;
