@@ -1,0 +1,77 @@
+#include "fake_config_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace fake {
+
+namespace {
+ConfigPlatform current;
+}
+
+ConfigPlatform& configPlatform() { return current; }
+void ResetConfigPlatform() { current = ConfigPlatform{}; }
+
+}  // namespace fake
+
+// Each operation forwards to the test's fake, or fails the test when none is set.
+#define FAKE_CALL(name, ...)                                          \
+    do {                                                              \
+        auto& op = fake::configPlatform().name;                       \
+        if (!op) {                                                    \
+            ADD_FAILURE() << "unexpected platform call: " #name;     \
+            return {};                                                \
+        }                                                             \
+        return op(__VA_ARGS__);                                       \
+    } while (0)
+
+namespace platform {
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+    FAKE_CALL(GetModuleFileNameA, module, fileName, size);
+}
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    FAKE_CALL(GetPrivateProfileStringA, section, key, defaultValue, buffer, size, fileName);
+}
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    FAKE_CALL(WritePrivateProfileStringA, section, key, value, fileName);
+}
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
+    FAKE_CALL(GetPrivateProfileSectionNamesA, buffer, size, fileName);
+}
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     va_list* arguments) {
+    FAKE_CALL(FormatMessageA, flags, source, messageId, languageId, buffer, size, arguments);
+}
+DWORD GetLastError() { FAKE_CALL(GetLastError); }
+UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) {
+    FAKE_CALL(GetRawInputDeviceList, list, count, recordSize);
+}
+UINT GetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
+    FAKE_CALL(GetRawInputDeviceInfoA, device, command, data, size);
+}
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+    FAKE_CALL(RegOpenKeyExA, key, subKey, options, access, result);
+}
+LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
+    FAKE_CALL(RegEnumKeyA, key, index, name, nameSize);
+}
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize) {
+    FAKE_CALL(RegEnumValueA, key, index, valueName, valueNameSize, reserved, type, data, dataSize);
+}
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    FAKE_CALL(RegQueryValueExA, key, valueName, reserved, type, data, dataSize);
+}
+LONG RegCloseKey(HKEY key) { FAKE_CALL(RegCloseKey, key); }
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+    FAKE_CALL(RegCreateKeyExA, key, subKey, reserved, className, options, access, security, result, disposition);
+}
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
+    FAKE_CALL(RegSetValueExA, key, valueName, reserved, type, data, dataSize);
+}
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) { FAKE_CALL(RegDeleteKeyA, key, subKey); }
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName) { FAKE_CALL(RegDeleteValueA, key, valueName); }
+
+}  // namespace platform
