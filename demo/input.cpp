@@ -34,7 +34,26 @@ int CursorCount() {
 
 }  // namespace
 
+void LogRawMice() {
+    // The Raw Input mice and their names, as a profile's Player1Device / Player2Device need them.
+    RAWINPUTDEVICELIST list[16];
+    UINT count = 16;
+    UINT got = GetRawInputDeviceList(list, &count, sizeof list[0]);
+    if (got == static_cast<UINT>(-1)) {
+        Log("rawmouse list failed");
+        return;
+    }
+    for (UINT i = 0; i < got; ++i) {
+        if (list[i].dwType != RIM_TYPEMOUSE) continue;
+        char name[512] = "";
+        UINT size = sizeof name;
+        if (GetRawInputDeviceInfoA(list[i].hDevice, RIDI_DEVICENAME, name, &size) == static_cast<UINT>(-1)) name[0] = 0;
+        Log("rawmouse handle=0x%lx name=%s", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(list[i].hDevice)), name);
+    }
+}
+
 bool InputStart(HINSTANCE instance, HWND window, const Options& options) {
+    LogRawMice();
     gameWindow = window;
     HMODULE library = LoadLibraryA("DINPUT.DLL");
     if (!library) {

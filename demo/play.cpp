@@ -113,6 +113,14 @@ void PlayFrame(const uint8_t keys[256], unsigned poll, DWORD now) {
     }
     for (int code = 0; code < 256; ++code) previous[code] = keys[code];
 
+    if (poll % 8 == 0 && LogEnabled()) {
+        char list[kTargets * 16 + 1] = "";
+        char* at = list;
+        for (const Target& t : targets) {
+            if (!t.down) at += std::snprintf(at, 16, "%s%d:%d", at == list ? "" : ",", t.x, t.y);
+        }
+        Log("targets poll=%u standing=%s", poll, at == list ? "-" : list);
+    }
     // Targets drift one field unit every other frame and stand up again at the edge.
     if (poll % 2 == 0) {
         for (Target& t : targets) {

@@ -1,0 +1,121 @@
+# shellcheck shell=bash
+# Helpers for end-to-end scripts that play the demo game (Lumtrax Gallery) with xdotool as the gun.
+# Source after testbed.sh and tb_init / tb_start_x.
+#
+#     gal_ini OUT KEY=VALUE...    copy the sample Morvane.ini to OUT, setting keys of the game
+#                                 section (General.KEY=VALUE sets a key of "General")
+#     gal_start NAME INI [ARGS...]
+#                                 game folder NAME with DINPUT.DLL, Gallery.exe and INI; starts the
+#                                 game with --log and ARGS, waits for its window and for "ready",
+#                                 focuses it; sets GAL_DIR, GAL_LOG, GAL_PID, GAL_WID, GAL_OX, GAL_OY
+#                                 (screen point of the client origin)
+#     gal_launch DIR [ARGS...]    the same for a game folder that is ready
+#     gal_stop                    end the game (it logs its summary) and wait for it
+#     gal_poll                    number of the last poll logged
+#     gal_wait_polls K            wait until K more polls are logged (10 s at most)
+#     gal_since MARK              log lines after the poll numbered MARK
+#     gal_poll_line N             the log line of poll N
+#     gal_field LINE NAME         value of NAME=... in LINE
+#     gal_click X Y [BUTTON] [HOLD_MS]
+#                                 click at client point X,Y of the game window
+#     gal_expect_aim X Y          expected aim values for a press at client point X,Y: the profile
+#                                 maps the 640 x 480 client area onto 320 x 240 ("short")
+#     gal_parked_aim              expected aim values of a sight parked at the screen point 10000,10000
+#
+# Game controls (key codes the sample profile maps the guns to):
+GAL_P1_FIRE=0x2c GAL_P1_RELOAD=0x2d GAL_P1_START=0x02 GAL_P1_GRENADE=0x2e GAL_P1_BOMB=0x2f
+GAL_P2_FIRE=0x31 GAL_P2_RELOAD=0x32 GAL_P2_GRENADE=0x33 GAL_P2_BOMB=0x34
+GAL_F12=0x58
+GAL_TITLE="Lumtrax Gallery"
+GAL_EXE=Gallery.exe
+
+gal_ini() {
+    local out=$1
+    shift
+    cp "$TB_SOURCE/demo/Morvane.ini" "$out"
+    local setting section key value
+    for setting in "$@"; do
+        key=${setting%%=*}
+        value=${setting#*=}
+        section=LumtraxGallery
+        if [[ $key == General.* ]]; then
+            section=General
+            key=${key#General.}
+        fi
+        # The value goes through the environment: awk -v would eat its backslashes.
+        GAL_VALUE=$value awk -v section="$section" -v key="$key" '
+            BEGIN { value = ENVIRON["GAL_VALUE"] }
+            { sub(/\r$/, "") }
+            /^\[/ {
+                if (inside && !done) { print key "=" value; done = 1 }
+                inside = (tolower($0) == "[" tolower(section) "]")
+            }
+            inside && tolower($0) ~ "^" tolower(key) "=" { if (!done) print key "=" value; done = 1; next }
+            { print }
+            END { if (inside && !done) print key "=" value }
+        ' "$out" >"$out.new" && mv "$out.new" "$out"
+    done
+}
+
+gal_start() {
+    local name=$1 ini=$2
+    shift 2
+    gal_launch "$(tb_game_dir "$name" "$TB_BUILD/demo/$GAL_EXE" "$ini")" "$@"
+}
+
+gal_launch() {
+    GAL_DIR=$1
+    shift
+    GAL_LOG=$GAL_DIR/gallery.log
+    tb_wine_start 120 "$GAL_DIR" "$GAL_EXE" --log gallery.log "$@"
+    GAL_PID=$TB_LAST_PID
+    GAL_WID=$(tb_wait_window "$GAL_TITLE" 40) || tb_fail "the game window did not appear"
+    tb_focus "$GAL_WID"
+    tb_wait_file "$GAL_LOG" '^(ready|input failed)' 30 >/dev/null || tb_fail "the game did not get ready"
+    grep -q '^input failed' "$GAL_LOG" && tb_fail "the game could not start DirectInput: $(tr -d '\r' <"$GAL_LOG")"
+    local origin
+    origin=$(tr -d '\r' <"$GAL_LOG" | grep '^window origin=' | tail -n1)
+    GAL_OX=$(sed -E 's/.*origin=(-?[0-9]+),(-?[0-9]+).*/\1/' <<<"$origin")
+    GAL_OY=$(sed -E 's/.*origin=(-?[0-9]+),(-?[0-9]+).*/\2/' <<<"$origin")
+    gal_wait_polls 10
+    tb_log "game running in $GAL_DIR, client origin $GAL_OX,$GAL_OY"
+}
+
+gal_stop() {
+    # Closing the window ends the game's loop; it then logs its summary.
+    timeout 5 xdotool windowclose "$GAL_WID" >/dev/null 2>&1 || true
+    tb_wait_exit "$GAL_PID" 15 >/dev/null
+}
+
+gal_poll() {
+    tr -d '\r' <"$GAL_LOG" | grep '^poll n=' | tail -n1 | sed -E 's/^poll n=([0-9]+).*/\1/'
+}
+
+gal_wait_polls() {
+    local want=$(($(gal_poll || echo 0) + $1)) i
+    for ((i = 0; i < 100; i++)); do
+        [ "$(gal_poll)" -ge "$want" ] 2>/dev/null && return 0
+        sleep 0.1
+    done
+    tb_fail "the game stopped polling (wanted poll $want)"
+}
+
+gal_since() {
+    tr -d '\r' <"$GAL_LOG" | awk -v mark="$1" '
+        started { print }
+        /^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) started = 1 }'
+}
+
+gal_poll_line() { tr -d '\r' <"$GAL_LOG" | grep -m1 "^poll n=$1 "; }
+
+gal_field() { sed -nE "s/.*(^| )$2=([^ ]*).*/\\2/p" <<<"$1"; }
+
+gal_click() { tb_click $((GAL_OX + $1)) $((GAL_OY + $2)) "${3:-1}" "${4:-150}"; }
+
+# The same arithmetic as the shim, in double precision: divide first, then scale, then truncate.
+gal_expect_aim() {
+    awk -v x="$1" -v y="$2" 'BEGIN { printf "%d,%d\n", int(x / 640 * 320), int(y / 480 * 240) }'
+}
+
+# Aim values of a sight parked at the screen point 10000,10000.
+gal_parked_aim() { gal_expect_aim $((10000 - GAL_OX)) $((10000 - GAL_OY)); }
