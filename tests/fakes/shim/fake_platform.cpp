@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gun_position.h"
+
 namespace fake {
 
 namespace {
@@ -16,6 +18,7 @@ void ResetShimRecords() {
     playerSlots[0] = PlayerSlot{};
     playerSlots[1] = PlayerSlot{};
     realLibrary = RealLibrary{};
+    ForgetCheckedAimTargets();
 }
 
 }  // namespace fake
