@@ -1,0 +1,149 @@
+#include "fake_com.h"
+
+#include <cstring>
+
+#include "shim_state.h"
+
+namespace fake {
+
+namespace {
+
+template <typename Function>
+struct FakeMethod;
+template <typename Result, typename Interface, typename... Args>
+struct FakeMethod<Result(STDMETHODCALLTYPE*)(Interface*, Args...)> {
+    template <int Slot>
+    static Result STDMETHODCALLTYPE Call(Interface* self, Args... args) {
+        ComObject* object = reinterpret_cast<ComObject*>(self);
+        std::vector<uintptr_t> words{ToWord(args)...};
+        uintptr_t result = static_cast<uintptr_t>(object->results[Slot]);
+        if (Slot == 1) result = ++object->refCount;
+        if (Slot == 2) result = --object->refCount;
+        // The out pointer of QueryInterface (slot 0), CreateDevice (3) and CreateDeviceEx (9).
+        int out = -1;
+        if (Slot == 0) out = 1;
+        if (object->kind == ComObject::DirectInput && Slot == 3) out = 1;
+        if (object->kind == ComObject::DirectInput && Slot == 9) out = 2;
+        if (out >= 0 && static_cast<std::size_t>(out) < words.size() && object->writesOut &&
+            words[out] != 0) {
+            *reinterpret_cast<void**>(words[out]) = object->leaves;
+            // A real QueryInterface hands out a counted reference.
+            if (Slot == 0 && object->leaves != nullptr) ++object->refCount;
+        }
+        object->calls.push_back({self, Slot, words, result});
+        return static_cast<Result>(result);
+    }
+};
+
+template <typename Vtbl, std::size_t Offset, auto Member>
+constexpr auto Fake() {
+    using Function = proxy_detail::SlotType<Member>;
+    return &FakeMethod<Function>::template Call<static_cast<int>(Offset / sizeof(void*))>;
+}
+
+#define FAKE_DI_SLOT(Member) \
+    .Member = Fake<IDirectInput7AVtbl, offsetof(IDirectInput7AVtbl, Member), &IDirectInput7AVtbl::Member>(),
+#define FAKE_DEVICE_SLOT(Member)                                                    \
+    .Member = Fake<IDirectInputDevice7AVtbl, offsetof(IDirectInputDevice7AVtbl, Member), \
+                   &IDirectInputDevice7AVtbl::Member>(),
+
+const IDirectInput7AVtbl kDirectInputTable = {FAKE_DIRECTINPUT7_MEMBERS(FAKE_DI_SLOT)};
+const IDirectInputDevice7AVtbl kDeviceTable = {
+    FAKE_DEVICE_MEMBERS(FAKE_DEVICE_SLOT) FAKE_DEVICE7_EXTRA_MEMBERS(FAKE_DEVICE_SLOT)};
+
+RealEntries entries;
+
+template <typename... Args>
+void RecordEntry(const char* name, const Args&... args) {
+    entries.calls.push_back({name, {ToWord(args)...}});
+}
+void LeaveIn(void* out) {
+    if (entries.writesOut && out != nullptr) *static_cast<void**>(out) = entries.leaves;
+}
+
+HRESULT WINAPI FakeDirectInputCreateA(HINSTANCE instance, DWORD version, LPDIRECTINPUTA* out,
+                                      LPUNKNOWN outer) {
+    RecordEntry("DirectInputCreateA", instance, version, out, outer);
+    LeaveIn(out);
+    return entries.result;
+}
+HRESULT WINAPI FakeDirectInputCreateW(HINSTANCE instance, DWORD version, LPDIRECTINPUTW* out,
+                                      LPUNKNOWN outer) {
+    RecordEntry("DirectInputCreateW", instance, version, out, outer);
+    LeaveIn(out);
+    return entries.result;
+}
+HRESULT WINAPI FakeDirectInputCreateEx(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out,
+                                       LPUNKNOWN outer) {
+    RecordEntry("DirectInputCreateEx", instance, version, riid, out, outer);
+    LeaveIn(out);
+    return entries.result;
+}
+HRESULT WINAPI FakeDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
+    RecordEntry("DllGetClassObject", clsid, riid, out);
+    LeaveIn(out);
+    return entries.result;
+}
+HRESULT WINAPI FakeDllCanUnloadNow() {
+    RecordEntry("DllCanUnloadNow");
+    return entries.result;
+}
+HRESULT WINAPI FakeDllRegisterServer() {
+    RecordEntry("DllRegisterServer");
+    return entries.result;
+}
+HRESULT WINAPI FakeDllUnregisterServer() {
+    RecordEntry("DllUnregisterServer");
+    return entries.result;
+}
+
+const GUID kArgumentIds[] = {
+    {0x0A11CE00, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x00}},
+    {0x0A11CE01, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x01}},
+    {0x0A11CE02, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x02}},
+    {0x0A11CE03, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x03}},
+    {0x0A11CE04, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x04}},
+};
+
+}  // namespace
+
+ComObject::ComObject(Kind kind)
+    : lpVtbl(kind == DirectInput ? static_cast<const void*>(&kDirectInputTable) : &kDeviceTable),
+      kind(kind) {
+    for (int slot = 0; slot < 32; ++slot) results[slot] = 0x7000 + slot;
+}
+
+RealEntries& realEntries() { return entries; }
+
+namespace {
+std::ostream& PrintWords(std::ostream& out, const std::vector<uintptr_t>& words) {
+    out << std::hex << "(";
+    for (std::size_t i = 0; i < words.size(); ++i) out << (i ? ", 0x" : "0x") << words[i];
+    return out << ")" << std::dec;
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ComCall& call) {
+    out << "slot " << call.slot << " of " << call.self;
+    return PrintWords(out, call.args) << " -> 0x" << std::hex << call.result << std::dec;
+}
+std::ostream& operator<<(std::ostream& out, const EntryCall& call) {
+    return PrintWords(out << call.name, call.args);
+}
+
+void BindFakeRealLibrary() {
+    entries = RealEntries{};
+    realLibrary.DirectInputCreateA = &FakeDirectInputCreateA;
+    realLibrary.DirectInputCreateW = &FakeDirectInputCreateW;
+    realLibrary.DirectInputCreateEx = &FakeDirectInputCreateEx;
+    realLibrary.DllGetClassObject = &FakeDllGetClassObject;
+    realLibrary.DllCanUnloadNow = &FakeDllCanUnloadNow;
+    realLibrary.DllRegisterServer = &FakeDllRegisterServer;
+    realLibrary.DllUnregisterServer = &FakeDllUnregisterServer;
+}
+
+const GUID& ArgumentId(std::size_t position) {
+    return kArgumentIds[position % (sizeof kArgumentIds / sizeof kArgumentIds[0])];
+}
+
+}  // namespace fake

@@ -1,0 +1,192 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "entry_points.h"
+#include "fake_com.h"
+#include "identifiers.h"
+#include "proxies.h"
+#include "shim_test.h"
+
+namespace {
+
+using fake::EntryCall;
+using fake::ToWord;
+
+const GUID kIID_IDirectInput2A = {0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+class ExportsTest : public ShimTest {
+protected:
+    void SetUp() override {
+        ShimTest::SetUp();
+        shimState.initialized = 1;  // start-up has run; these tests are about what follows it
+        fake::BindFakeRealLibrary();
+        entries().writesOut = true;
+        entries().leaves = &real;
+        entries().result = 0;
+    }
+    fake::RealEntries& entries() { return fake::realEntries(); }
+    fake::ComObject real{fake::ComObject::DirectInput};
+};
+
+const auto kInstance = reinterpret_cast<HINSTANCE>(0x400000);
+const auto kOuter = reinterpret_cast<LPUNKNOWN>(0x66);
+
+// The three creation exports and the interface id asked for (ignored by A and W).
+enum class Export { A, Ex, W };
+struct CreationCase {
+    const char* name;
+    Export which;
+    int32_t profileActive;
+    const GUID* riid;
+    const void* expectedTable;  // nullptr: the caller gets the real object
+};
+
+HRESULT Create(Export which, const GUID& riid, void** out) {
+    switch (which) {
+        case Export::A:
+            return ShimDirectInputCreateA(kInstance, 0x0700, reinterpret_cast<LPDIRECTINPUTA*>(out), kOuter);
+        case Export::Ex:
+            return ShimDirectInputCreateEx(kInstance, 0x0700, riid, out, kOuter);
+        case Export::W:
+            return ShimDirectInputCreateW(kInstance, 0x0700, reinterpret_cast<LPDIRECTINPUTW*>(out), kOuter);
+    }
+    return E_FAIL;
+}
+
+// A versus Ex versus W, with and without a profile in force. The real call always gets the
+// caller's arguments (the outer object too: aggregation passes through) and its result comes back.
+TEST_F(ExportsTest, CreationExportsWrapOnlyTheNarrowInterfacesWhileAProfileIsActive) {
+    const CreationCase cases[] = {
+        {"A, profile", Export::A, 1, &ids::IID_IDirectInputA, &DirectInputProxyTable},
+        {"A, no profile", Export::A, 0, &ids::IID_IDirectInputA, nullptr},
+        {"Ex IDirectInputA, profile", Export::Ex, 1, &ids::IID_IDirectInputA, &DirectInputProxyTable},
+        {"Ex IDirectInput7A, profile", Export::Ex, 1, &ids::IID_IDirectInput7A, &DirectInput7ProxyTable},
+        {"Ex IDirectInput2A, profile", Export::Ex, 1, &kIID_IDirectInput2A, nullptr},
+        {"Ex other id, profile", Export::Ex, 1, &fake::ArgumentId(0), nullptr},
+        {"Ex IDirectInputA, no profile", Export::Ex, 0, &ids::IID_IDirectInputA, nullptr},
+        {"Ex IDirectInput7A, no profile", Export::Ex, 0, &ids::IID_IDirectInput7A, nullptr},
+        {"W, profile", Export::W, 1, &ids::IID_IDirectInputA, nullptr},
+        {"W, no profile", Export::W, 0, &ids::IID_IDirectInputA, nullptr},
+    };
+    for (const CreationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        shimState.profileActive = c.profileActive;
+        entries().calls.clear();
+        entries().result = 0x10;  // a success other than DI_OK also wraps and comes back as is
+        void* out = nullptr;
+        EXPECT_EQ(Create(c.which, *c.riid, &out), 0x10);
+        std::vector<uintptr_t> args{ToWord(kInstance), 0x0700};
+        if (c.which == Export::Ex) args.push_back(ToWord(*c.riid));
+        args.insert(args.end(), {ToWord(&out), ToWord(kOuter)});
+        const char* name = c.which == Export::A    ? "DirectInputCreateA"
+                           : c.which == Export::Ex ? "DirectInputCreateEx"
+                                                   : "DirectInputCreateW";
+        EXPECT_EQ(entries().calls, (std::vector<EntryCall>{{name, args}}));
+        if (c.expectedTable == nullptr) {
+            EXPECT_EQ(out, &real);
+            continue;
+        }
+        ASSERT_NE(out, &real);
+        EXPECT_EQ(static_cast<DirectInputProxy*>(out)->table, c.expectedTable);
+        EXPECT_EQ(static_cast<DirectInputProxy*>(out)->inner, real.as<IDirectInputA>());
+        delete static_cast<DirectInputProxy*>(out);
+    }
+}
+
+// An interface id that differs from IID_IDirectInputA or IID_IDirectInput7A in any one of its
+// 16 bytes gets the real interface.
+TEST_F(ExportsTest, InterfaceIdsAreComparedInFull) {
+    shimState.profileActive = 1;
+    for (const GUID* wrapped : {&ids::IID_IDirectInputA, &ids::IID_IDirectInput7A}) {
+        for (std::size_t byte = 0; byte < sizeof(GUID); ++byte) {
+            SCOPED_TRACE(testing::Message() << "byte " << byte);
+            GUID other = *wrapped;
+            reinterpret_cast<unsigned char*>(&other)[byte] ^= 0x80;
+            void* out = nullptr;
+            ShimDirectInputCreateEx(kInstance, 0x0700, other, &out, nullptr);
+            EXPECT_EQ(out, &real);
+        }
+    }
+}
+
+// A failed real creation makes no proxy: the caller's out pointer holds what the real call left
+// there, and the real code comes back.
+TEST_F(ExportsTest, FailedRealCreationHandsBackWhatTheRealCallLeft) {
+    shimState.profileActive = 1;
+    const HRESULT failure = static_cast<HRESULT>(0x8007000E);
+    entries().result = failure;
+    for (void* left : {static_cast<void*>(nullptr), static_cast<void*>(&real)}) {
+        entries().leaves = left;
+        for (Export which : {Export::A, Export::Ex}) {
+            void* out = reinterpret_cast<void*>(0x77);
+            EXPECT_EQ(Create(which, ids::IID_IDirectInput7A, &out), failure);
+            EXPECT_EQ(out, left);
+        }
+    }
+}
+
+// The four other exports forward their arguments and hand back the real result.
+TEST_F(ExportsTest, OtherExportsForwardArgumentsAndResult) {
+    for (int32_t profileActive : {0, 1}) {
+        shimState.profileActive = profileActive;
+        entries().result = static_cast<HRESULT>(0x80040111);
+        void* out = nullptr;
+        const GUID& clsid = fake::ArgumentId(1);
+        const GUID& riid = fake::ArgumentId(2);
+        EXPECT_EQ(ShimDllGetClassObject(clsid, riid, &out), entries().result);
+        EXPECT_EQ(out, &real) << "the class factory is not wrapped";
+        EXPECT_EQ(ShimDllCanUnloadNow(), entries().result);
+        EXPECT_EQ(ShimDllRegisterServer(), entries().result);
+        EXPECT_EQ(ShimDllUnregisterServer(), entries().result);
+        const std::vector<EntryCall> expected{
+            {"DllGetClassObject", {ToWord(clsid), ToWord(riid), ToWord(&out)}},
+            {"DllCanUnloadNow", {}},
+            {"DllRegisterServer", {}},
+            {"DllUnregisterServer", {}},
+        };
+        EXPECT_EQ(entries().calls, expected);
+        entries().calls.clear();
+    }
+}
+
+// A platform library without an entry point: the export answers with a failure code instead of
+// calling through a null pointer, and leaves the caller's out pointer alone.
+TEST_F(ExportsTest, MissingEntryPointsFailCleanly) {
+    shimState.profileActive = 1;
+    realLibrary = RealLibrary{};
+    void* out = reinterpret_cast<void*>(0x77);
+    EXPECT_EQ(Create(Export::A, ids::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(Create(Export::Ex, ids::IID_IDirectInput7A, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(Create(Export::W, ids::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(ShimDllGetClassObject(fake::ArgumentId(0), fake::ArgumentId(1), &out), E_FAIL);
+    EXPECT_EQ(out, reinterpret_cast<void*>(0x77));
+    EXPECT_EQ(ShimDllCanUnloadNow(), E_FAIL);
+    EXPECT_EQ(ShimDllRegisterServer(), E_FAIL);
+    EXPECT_EQ(ShimDllUnregisterServer(), E_FAIL);
+    EXPECT_TRUE(entries().calls.empty());
+}
+
+// The proxy that DirectInputCreateEx hands out for IDirectInput7A creates wrapped devices, and its
+// other methods reach the real object.
+TEST_F(ExportsTest, DirectInputProxyFromAnExportServesTheGame) {
+    shimState.profileActive = 1;
+    fake::ComObject keyboard(fake::ComObject::Device);
+    real.writesOut = true;
+    real.leaves = &keyboard;
+    void* out = nullptr;
+    ASSERT_EQ(ShimDirectInputCreateEx(kInstance, 0x0700, ids::IID_IDirectInput7A, &out, nullptr), 0);
+    auto* di = static_cast<IDirectInput7A*>(out);
+    LPDIRECTINPUTDEVICEA device = nullptr;
+    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysKeyboard, &device, nullptr), real.results[3]);
+    ASSERT_NE(static_cast<void*>(device), &keyboard);
+    EXPECT_EQ(InnerDevice(device), keyboard.as<IDirectInputDeviceA>());
+    GUID found{};
+    EXPECT_EQ(di->lpVtbl->FindDevice(di, ids::GUID_SysMouse, "mouse", &found), real.results[8]);
+    EXPECT_EQ(real.calls.back().slot, 8);
+    EXPECT_EQ(real.calls.back().self, &real);
+    delete reinterpret_cast<DeviceProxy*>(device);
+    delete static_cast<DirectInputProxy*>(out);
+}
+
+}  // namespace
