@@ -26,12 +26,14 @@ protected:
 };
 
 class ToolTest : public ConfigTest {
-protected:
+public:
     struct RawDevice {
         std::string name;
         DWORD type = RIM_TYPEMOUSE;
         bool nameFails = false;  // GetRawInputDeviceInfoA answers -1
     };
+
+protected:
 
     std::string exePath = "C:\\Games\\Lumtrax\\MorvaneConfig.exe";
     std::string iniPath = "C:\\Games\\Lumtrax\\Morvane.ini";
