@@ -66,6 +66,8 @@ struct ShimState {
     int32_t f12WasDown = 0;
     SharedWord<HWND> gameWindow = nullptr;
     SharedWord<int32_t> rawInputRegistered = 0;
+    // Id of the thread that runs start-up, 0 until one claims it; later first callers wait for it.
+    SharedWord<DWORD> startupThread = 0;
 };
 
 struct PlayerSlot {
