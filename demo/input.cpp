@@ -25,6 +25,18 @@ Fn Entry(FARPROC entry) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(entry));
 }
 
+// Which module an interface's method table lies in: tells a wrapped object from the platform's.
+const char* TableModule(void* object) {
+    static char name[MAX_PATH];
+    std::strcpy(name, "?");
+    HMODULE module = nullptr;
+    if (object && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                     *static_cast<LPCSTR*>(object), &module)) {
+        GetModuleFileNameA(module, name, sizeof name);
+    }
+    return name;
+}
+
 int CursorCount() {
     // ShowCursor reports the count it leaves; the second call puts it back.
     int raised = ShowCursor(TRUE);
@@ -69,12 +81,12 @@ bool InputStart(HINSTANCE instance, HWND window, const Options& options) {
         return false;
     }
     HRESULT hr = create(instance, 0x0700, IID_IDirectInput7A, reinterpret_cast<LPVOID*>(&directInput), nullptr);
-    Log("dinput create hr=0x%08lx", hr);
+    Log("dinput create hr=0x%08lx table=%s", hr, TableModule(directInput));
     if (FAILED(hr) || !directInput) return false;
 
     hr = directInput->CreateDeviceEx(GUID_SysKeyboard, IID_IDirectInputDevice7A,
                                      reinterpret_cast<LPVOID*>(&keyboard), nullptr);
-    Log("keyboard create hr=0x%08lx", hr);
+    Log("keyboard create hr=0x%08lx table=%s", hr, TableModule(keyboard));
     if (FAILED(hr) || !keyboard) return false;
     hr = keyboard->SetDataFormat(&c_dfDIKeyboard);
     Log("keyboard format hr=0x%08lx", hr);
@@ -86,7 +98,7 @@ bool InputStart(HINSTANCE instance, HWND window, const Options& options) {
     if (options.noMouse) return true;
     hr = directInput->CreateDeviceEx(GUID_SysMouse, IID_IDirectInputDevice7A,
                                      reinterpret_cast<LPVOID*>(&mouse), nullptr);
-    Log("mouse create hr=0x%08lx", hr);
+    Log("mouse create hr=0x%08lx table=%s", hr, TableModule(mouse));
     if (FAILED(hr) || !mouse) {
         mouse = nullptr;
         return true;

@@ -10,6 +10,11 @@
 #                                 focuses it; sets GAL_DIR, GAL_LOG, GAL_PID, GAL_WID, GAL_OX, GAL_OY
 #                                 (screen point of the client origin)
 #     gal_launch DIR [ARGS...]    the same for a game folder that is ready
+#     gal_act CMD...              run CMD (input to the game), wait 10 polls; GAL_SEEN holds the
+#                                 log lines from just before CMD on
+#     gal_has TEXT REGEX / gal_lacks TEXT REGEX / gal_count TEXT REGEX
+#                                 grep -E over TEXT (usually "$GAL_SEEN")
+#     gal_first_poll TEXT REGEX   the poll= number of the first line of TEXT matching REGEX
 #     gal_stop                    end the game (it logs its summary) and wait for it
 #     gal_poll                    number of the last poll logged
 #     gal_wait_polls K            wait until K more polls are logged (10 s at most)
@@ -119,3 +124,16 @@ gal_expect_aim() {
 
 # Aim values of a sight parked at the screen point 10000,10000.
 gal_parked_aim() { gal_expect_aim $((10000 - GAL_OX)) $((10000 - GAL_OY)); }
+
+gal_act() {
+    local mark
+    mark=$(gal_poll)
+    "$@"
+    gal_wait_polls 10
+    GAL_SEEN=$(gal_since "$mark")
+}
+
+gal_has() { grep -qE -- "$2" <<<"$1"; }
+gal_lacks() { ! grep -qE -- "$2" <<<"$1"; }
+gal_count() { grep -cE -- "$2" <<<"$1"; }
+gal_first_poll() { grep -m1 -E -- "$2" <<<"$1" | sed -nE 's/.* poll=([0-9]+).*/\1/p'; }

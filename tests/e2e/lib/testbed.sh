@@ -23,6 +23,7 @@
 # Settings (environment, optional):
 #     TB_KEEP_PREFIX=1   keep $TB_WORK/prefix after the run (default: removed at exit)
 #     TB_SCREEN=WxHxD    Xvfb screen (default 1024x768x24)
+#     TB_WINEDEBUG=...   WINEDEBUG for tb_wine_start (default -all), e.g. +dinput to trace calls
 #
 # Functions:
 #     tb_init BUILD NAME             set up the variables, the work folder, the prefix and the trap
@@ -35,7 +36,7 @@
 #                                    Morvane.ini); prints the folder
 #     tb_wine_start SECS DIR EXE [ARGS...]
 #                                    run EXE from DIR under wine in the background, at most SECS
-#                                    seconds, with dinput=n,b and WINEDEBUG=-all; stdout/stderr go
+#                                    seconds, with dinput=n,b and $TB_WINEDEBUG; stdout/stderr go
 #                                    to DIR/EXE.out and DIR/EXE.err; sets TB_LAST_PID
 #     tb_start_bg CMD...             run any command in the background, ended at exit; sets
 #                                    TB_LAST_PID
@@ -157,7 +158,7 @@ tb_wine_start() {
     shift 3
     (
         cd "$dir" || exit 127
-        export WINEDLLOVERRIDES="dinput=n,b" WINEDEBUG=-all
+        export WINEDLLOVERRIDES="dinput=n,b" WINEDEBUG=${TB_WINEDEBUG:--all}
         exec timeout -k 5 "$secs" wine "$exe" "$@" >"$dir/$exe.out" 2>"$dir/$exe.err"
     ) &
     TB_LAST_PID=$!

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Profile options end to end, one gun: Player1HideGunSight parks the sight at the screen point
+# 10000,10000 between shots, Player1AutoReload adds the reload key to every trigger pull, with
+# NumPlayers 1 the middle and X buttons are ordinary mouse buttons for the game, and
+# CancelMouseMove 0 lets the real movement through while the buttons stay hidden.
+set -uo pipefail
+here=$(dirname "$0")
+source "$here/lib/testbed.sh"
+source "$here/lib/gallery.sh"
+
+tb_init "$1" gun_options
+tb_start_x
+gal_ini "$TB_WORK/Morvane.ini" NumPlayers=1 Player1HideGunSight=1 Player1AutoReload=1 CancelMouseMove=0
+gal_start game "$TB_WORK/Morvane.ini"
+
+aim_at() { gal_field "$(gal_poll_line "$1")" aim1; }
+parked=$(gal_parked_aim)
+
+# Idle: the sight is parked at every poll.
+mark=$(gal_poll)
+gal_wait_polls 10
+log=$(gal_since "$mark")
+tb_check "idle: every poll finds the sight parked at $parked" \
+    test "$(grep '^poll n=' <<<"$log" | grep -vc " aim1=$parked ")" = 0
+
+# A shot: aimed at the poll that shows the trigger, still aimed at the poll that releases it (the
+# game reads the release where it shot), parked again at the poll after.
+mark=$(gal_poll)
+gal_click 200 100 1 150
+gal_wait_polls 10
+log=$(gal_since "$mark")
+down=$(gal_first_poll "$log" "^keydown code=$GAL_P1_FIRE ")
+up=$(gal_first_poll "$log" "^keyup code=$GAL_P1_FIRE ")
+shot=$(gal_expect_aim 200 100)
+tb_check "hide sight: aimed at $shot when the trigger shows (poll ${down:-?})" test "$(aim_at "${down:-0}")" = "$shot"
+tb_check "hide sight: the game fires at $shot" gal_has "$log" "^fire p=1 .* aim=$shot "
+tb_check "hide sight: still aimed at the release (poll ${up:-?})" test "$(aim_at "${up:-0}")" = "$shot"
+tb_check "hide sight: parked again at the poll after the release" test "$(aim_at $((${up:-0} + 1)))" = "$parked"
+
+# Automatic reload: the reload key goes down and up with the trigger key, in the same polls.
+tb_check "auto reload: reload key down at the trigger's poll" gal_has "$log" "^keydown code=$GAL_P1_RELOAD poll=$down$"
+tb_check "auto reload: reload key up at the trigger's release" gal_has "$log" "^keyup code=$GAL_P1_RELOAD poll=$up$"
+tb_check "auto reload: the game reloads in the poll it fires" gal_has "$log" "^reload p=1 poll=$down$"
+
+# NumPlayers 1: middle and X buttons reach the game as mouse messages; no player 2 keys.
+sleep 0.6
+mark=$(gal_poll)
+gal_click 400 300 2 150
+gal_click 400 300 8 150
+gal_wait_polls 10
+log=$(gal_since "$mark")
+tb_check "one player: the middle button reaches the game's window procedure" gal_has "$log" '^wndproc WM_MBUTTONDOWN '
+tb_check "one player: the X button reaches the game's window procedure" gal_has "$log" '^wndproc WM_XBUTTONDOWN '
+tb_check "one player: no player 2 keys" gal_lacks "$log" "^keydown code=($GAL_P2_FIRE|$GAL_P2_RELOAD) "
+tb_check "one player: no shot for player 2" gal_lacks "$log" '^fire p=2 '
+
+# CancelMouseMove 0, CancelMouseButtons 1: movement comes through, buttons and the buffer do not.
+sleep 0.6
+mark=$(gal_poll)
+for step in 1 2 3 4; do
+    tb_move $((GAL_OX + 100 + step * 40)) $((GAL_OY + 100 + step * 25))
+    sleep 0.05
+done
+tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
+tb_button_down 3
+gal_wait_polls 10
+tb_button_up 3
+gal_wait_polls 5
+log=$(gal_since "$mark")
+polls=$(grep '^poll n=' <<<"$log")
+tb_check "movement passes: some poll reads the mouse moving" \
+    test "$(grep -vc 'mouse=0,0,0,' <<<"$polls")" -gt 0
+tb_check "buttons stay hidden: no poll reads a button down" \
+    test "$(grep -c 'mouse=-\?[0-9]*,-\?[0-9]*,-\?[0-9]*,00000000 ' <<<"$polls")" = "$(grep -c . <<<"$polls")"
+tb_check "buffered data stays empty" test "$(grep -vc ' mdata=0 ' <<<"$polls")" = 0
+
+tb_screenshot "$TB_WORK/gun_options.png"
+gal_stop
+tb_finish

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Switch mode, two players, played with real X pointer events: the left and right buttons are gun
+# 1's trigger and reload, the middle and an X button gun 2's. Every press must reach the game as
+# its key at the next keyboard poll, with the aim already written, and never as a mouse message.
+# Also prints the latency figure: polls between the dispatch of a press and the poll showing it.
+set -uo pipefail
+here=$(dirname "$0")
+source "$here/lib/testbed.sh"
+source "$here/lib/gallery.sh"
+
+tb_init "$1" gun_switch
+tb_start_x
+gal_ini "$TB_WORK/Morvane.ini"
+gal_start game "$TB_WORK/Morvane.ini"
+latencies=()
+
+# One button press: its key is down at the poll after the press was dispatched, down once and up
+# once, and the game's window procedure never sees the button.
+#   check_press NAME MESSAGE_REGEX KEY WNDPROC_REGEX
+check_press() {
+    local name=$1 message=$2 code=$3 hidden=$4 d k
+    d=$(gal_first_poll "$GAL_SEEN" "^dispatch ($message) ")
+    k=$(gal_first_poll "$GAL_SEEN" "^keydown code=$code ")
+    latencies+=("$((${k:-0} - ${d:-0}))")
+    tb_check "$name: key $code at the poll after the press (dispatched before poll ${d:-?}, key at ${k:-?})" \
+        test -n "$d" -a -n "$k" -a "${k:-0}" = "$((${d:-0} + 1))"
+    tb_check "$name: key $code down once and up once" \
+        test "$(gal_count "$GAL_SEEN" "^keydown code=$code ")$(gal_count "$GAL_SEEN" "^keyup code=$code ")" = 11
+    tb_check "$name: the game's window procedure saw no such button message" gal_lacks "$GAL_SEEN" "^wndproc ($hidden)"
+}
+
+# Trigger at client 200,100, then 500,400: the aim variables hold the scaled point when the key shows.
+for point in "200 100" "500 400"; do
+    set -- $point
+    aim=$(gal_expect_aim "$1" "$2")
+    sleep 0.6
+    gal_act gal_click "$1" "$2" 1 150
+    check_press "trigger at $1,$2" 'WM_LBUTTONDOWN|WM_LBUTTONDBLCLK' $GAL_P1_FIRE 'WM_LBUTTON'
+    k=$(gal_first_poll "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE ")
+    tb_check "trigger at $1,$2: aim variables hold $aim at that poll" \
+        test "$(gal_field "$(gal_poll_line "${k:-0}")" aim1)" = "$aim"
+    tb_check "trigger at $1,$2: the game fires at $aim" gal_has "$GAL_SEEN" "^fire p=1 .* aim=$aim "
+    tb_check "trigger at $1,$2: player 2 untouched" gal_lacks "$GAL_SEEN" "^keydown code=($GAL_P2_FIRE|$GAL_P2_RELOAD) "
+done
+
+# Reload: the right button.
+sleep 0.6
+gal_act gal_click 300 300 3 150
+check_press "reload" 'WM_RBUTTONDOWN|WM_RBUTTONDBLCLK' $GAL_P1_RELOAD 'WM_RBUTTON'
+tb_check "reload: the game reloads" gal_has "$GAL_SEEN" '^reload p=1 '
+tb_check "reload: no trigger key" gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE "
+
+# Player 2: the middle button is its trigger (aim into player 2's variables), an X button its reload.
+sleep 0.6
+gal_act gal_click 400 300 2 150
+check_press "player 2 trigger" 'WM_MBUTTONDOWN|WM_MBUTTONDBLCLK' $GAL_P2_FIRE 'WM_MBUTTON'
+tb_check "player 2 trigger: the game fires for player 2 at $(gal_expect_aim 400 300)" \
+    gal_has "$GAL_SEEN" "^fire p=2 .* aim=$(gal_expect_aim 400 300) "
+tb_check "player 2 trigger: player 1 untouched" gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
+sleep 0.6
+gal_act gal_click 400 300 8 150
+check_press "player 2 reload" 'WM_XBUTTONDOWN|WM_XBUTTONDBLCLK' $GAL_P2_RELOAD 'WM_XBUTTON'
+
+# Extra1: trigger pulled with the right button held. No trigger key; the grenade key stays on past
+# the release of that right press and ends with the release of the next one.
+extra1_gesture() {
+    tb_move $((GAL_OX + 300)) $((GAL_OY + 200))
+    tb_button_down 3
+    sleep 0.2
+    gal_click 300 200 1 150
+    sleep 0.2
+    tb_button_up 3
+}
+sleep 0.6
+gal_act extra1_gesture
+k=$(gal_first_poll "$GAL_SEEN" "^keydown code=$GAL_P1_GRENADE ")
+tb_check "extra1: the grenade key goes down" test -n "$k"
+tb_check "extra1: no trigger key for that pull" gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE "
+tb_check "extra1: the pull still aims at $(gal_expect_aim 300 200)" \
+    test "$(gal_field "$(gal_poll_line "${k:-0}")" aim1)" = "$(gal_expect_aim 300 200)"
+tb_check "extra1: still on after the held right button comes up" gal_lacks "$GAL_SEEN" "^keyup code=$GAL_P1_GRENADE "
+sleep 0.6
+gal_act gal_click 300 200 3 150
+tb_check "extra1: the next right press is a plain reload" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
+tb_check "extra1: its release ends the grenade key" gal_has "$GAL_SEEN" "^keyup code=$GAL_P1_GRENADE "
+
+# Extra2: two right presses, the second starting within 400 ms of the first.
+sleep 0.6
+gal_act timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
+tb_check "extra2: the first press reloads, once" test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD ")" = 1
+tb_check "extra2: the second press gives the bomb key, down once and up once" \
+    test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_BOMB ")$(gal_count "$GAL_SEEN" "^keyup code=$GAL_P1_BOMB ")" = 11
+tb_check "extra2: the game sets off its bomb" gal_has "$GAL_SEEN" '^bomb p=1 '
+
+tb_screenshot "$TB_WORK/gun_switch.png"
+gal_stop
+tb_log "latency, polls from the dispatch of a press to the first poll showing its key (1 = the next poll): ${latencies[*]}"
+tb_finish
