@@ -1,6 +1,86 @@
 // The product's provider of the seam: each operation is the platform's own.
 #include "platform.h"
 
+// The guard of RegisterRawInputDevicesGuarded. GCC has no __try, so the guarded call puts an
+// exception registration record of its own on the thread's fs:[0] chain, as a compiler's __try
+// does on i686. Exceptions that the called code handles itself never reach it. One that nothing
+// inside handles reaches our handler, which first lets the frames above ours run their unwind
+// handlers (RtlUnwind), then resumes at the recovery point of the guarded call with its stack and
+// frame pointer, unlinks the record and reports the fault.
+extern "C" {
+BOOL __cdecl morvane_guarded_register(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
+                                      PCRAWINPUTDEVICE devices, UINT count, UINT size,
+                                      BOOL* faulted);
+[[noreturn]] void __cdecl morvane_guard_resume(void* frame);
+
+EXCEPTION_DISPOSITION __cdecl morvane_guard_handler(EXCEPTION_RECORD* record, void* frame,
+                                                    CONTEXT*, void*) {
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
+        return ExceptionContinueSearch;
+    }
+    ::RtlUnwind(frame, nullptr, record, nullptr);
+    morvane_guard_resume(frame);
+}
+}
+
+#define MORVANE_STRINGIFY2(x) #x
+#define MORVANE_STRINGIFY(x) MORVANE_STRINGIFY2(x)
+#define MORVANE_ASM_NAME(name) MORVANE_STRINGIFY(__USER_LABEL_PREFIX__) #name
+
+// Registration record, at the bottom of the guarded call's frame (ebp - 24):
+//   +0 previous record (fs:[0] before the call), +4 handler, +8 the call's ebp.
+// Arguments: ebp+8 registerFn, +12 devices, +16 count, +20 size, +24 faulted.
+asm(R"(
+    .text
+    .p2align 4
+    .globl )" MORVANE_ASM_NAME(morvane_guarded_register) R"(
+)" MORVANE_ASM_NAME(morvane_guarded_register) R"(:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    subl $12, %esp
+    movl %fs:0, %eax
+    movl %eax, 0(%esp)
+    movl $)" MORVANE_ASM_NAME(morvane_guard_handler) R"(, 4(%esp)
+    movl %ebp, 8(%esp)
+    movl %esp, %fs:0
+    pushl 20(%ebp)
+    pushl 16(%ebp)
+    pushl 12(%ebp)
+    call *8(%ebp)
+    leal -24(%ebp), %esp
+    movl 0(%esp), %ecx
+    movl %ecx, %fs:0
+    movl 24(%ebp), %ecx
+    movl $0, (%ecx)
+    jmp .Lmorvane_guard_done
+.Lmorvane_guard_recover:
+    cld
+    leal -24(%ebp), %esp
+    movl 0(%esp), %ecx
+    movl %ecx, %fs:0
+    movl 24(%ebp), %ecx
+    movl $1, (%ecx)
+    xorl %eax, %eax
+.Lmorvane_guard_done:
+    addl $12, %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+
+    .p2align 4
+    .globl )" MORVANE_ASM_NAME(morvane_guard_resume) R"(
+)" MORVANE_ASM_NAME(morvane_guard_resume) R"(:
+    movl 4(%esp), %eax
+    movl 8(%eax), %ebp
+    movl %eax, %esp
+    jmp .Lmorvane_guard_recover
+)");
+
 namespace platform {
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
@@ -44,9 +124,10 @@ BOOL ScreenToClient(HWND window, LPPOINT point) { return ::ScreenToClient(window
 
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
-    // Not guarded yet: the window hook brings the exception frame.
-    *faulted = FALSE;
-    return registerFn(devices, count, size);
+    BOOL fault = FALSE;
+    const BOOL result = morvane_guarded_register(registerFn, devices, count, size, &fault);
+    if (faulted != nullptr) *faulted = fault;
+    return fault ? FALSE : result;
 }
 
 }  // namespace platform
