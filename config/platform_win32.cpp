@@ -1,0 +1,75 @@
+// The program's provider of the seam: each operation is the platform's own.
+#include "platform.h"
+
+namespace platform {
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+    return ::GetModuleFileNameA(module, fileName, size);
+}
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
+}
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    return ::WritePrivateProfileStringA(section, key, value, fileName);
+}
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
+    return ::GetPrivateProfileSectionNamesA(buffer, size, fileName);
+}
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     va_list* arguments) {
+    return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+}
+DWORD GetLastError() { return ::GetLastError(); }
+
+namespace {
+
+using GetRawInputDeviceListFunction = UINT(WINAPI*)(PRAWINPUTDEVICELIST, PUINT, UINT);
+using GetRawInputDeviceInfoAFunction = UINT(WINAPI*)(HANDLE, UINT, LPVOID, PUINT);
+
+// Bound by name, so that the program still starts where user32 lacks them. The tool has one thread.
+template <typename Function>
+Function BindUser32(const char* name) {
+    HMODULE user32 = ::GetModuleHandleA("user32.dll");
+    if (!user32) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)));
+}
+
+constexpr UINT kFailed = static_cast<UINT>(-1);
+
+}  // namespace
+
+UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) {
+    static const auto function = BindUser32<GetRawInputDeviceListFunction>("GetRawInputDeviceList");
+    return function ? function(list, count, recordSize) : kFailed;
+}
+UINT GetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
+    static const auto function = BindUser32<GetRawInputDeviceInfoAFunction>("GetRawInputDeviceInfoA");
+    return function ? function(device, command, data, size) : kFailed;
+}
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+    return ::RegOpenKeyExA(key, subKey, options, access, result);
+}
+LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
+    return ::RegEnumKeyA(key, index, name, nameSize);
+}
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize) {
+    return ::RegEnumValueA(key, index, valueName, valueNameSize, reserved, type, data, dataSize);
+}
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    return ::RegQueryValueExA(key, valueName, reserved, type, data, dataSize);
+}
+LONG RegCloseKey(HKEY key) { return ::RegCloseKey(key); }
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+    return ::RegCreateKeyExA(key, subKey, reserved, className, options, access, security, result, disposition);
+}
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize) {
+    return ::RegSetValueExA(key, valueName, reserved, type, data, dataSize);
+}
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) { return ::RegDeleteKeyA(key, subKey); }
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName) { return ::RegDeleteValueA(key, valueName); }
+
+}  // namespace platform
