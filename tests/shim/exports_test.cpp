@@ -189,4 +189,67 @@ TEST_F(ExportsTest, DirectInputProxyFromAnExportServesTheGame) {
     delete static_cast<DirectInputProxy*>(out);
 }
 
+// The first call of any export runs start-up (which binds the platform library and here, with no
+// profile file, shows the failure message) before it forwards; later calls do not run it again.
+TEST_F(ExportsTest, FirstCallOfAnyExportStartsTheShimOnceThenForwards) {
+    const char* const names[] = {"DirectInputCreateA", "DirectInputCreateEx", "DirectInputCreateW",
+                                 "DllCanUnloadNow",    "DllGetClassObject",   "DllRegisterServer",
+                                 "DllUnregisterServer"};
+    const auto callExport = [](const std::string& name) {
+        void* out = nullptr;
+        if (name == "DirectInputCreateA") return Create(Export::A, ids::IID_IDirectInputA, &out);
+        if (name == "DirectInputCreateEx") return Create(Export::Ex, ids::IID_IDirectInputA, &out);
+        if (name == "DirectInputCreateW") return Create(Export::W, ids::IID_IDirectInputA, &out);
+        if (name == "DllCanUnloadNow") return ShimDllCanUnloadNow();
+        if (name == "DllGetClassObject") return ShimDllGetClassObject(fake::ArgumentId(0), fake::ArgumentId(1), &out);
+        if (name == "DllRegisterServer") return ShimDllRegisterServer();
+        return ShimDllUnregisterServer();
+    };
+    const auto dinput = reinterpret_cast<HMODULE>(0x10000000);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        fake::ResetShimRecords();
+        fake::ResetPlatform();
+        entries().calls.clear();
+        int startUps = 0;
+        int messages = 0;
+        fakes().GetCurrentThreadId = [] { return DWORD{7}; };
+        fakes().GetSystemDirectoryA = [&](LPSTR buffer, UINT) {
+            ++startUps;
+            std::strcpy(buffer, "C:\\windows\\system32");
+            return UINT{19};
+        };
+        fakes().LoadLibraryA = [&](LPCSTR path) {
+            return std::string(path) == "C:\\windows\\system32\\DINPUT.DLL" ? dinput : nullptr;
+        };
+        fakes().GetProcAddress = [&](HMODULE module, LPCSTR entry) {
+            return module == dinput ? fake::FakeRealEntry(entry) : nullptr;
+        };
+        fakes().GetModuleFileNameA = [](HMODULE, LPSTR buffer, DWORD) {
+            std::strcpy(buffer, "C:\\game\\game.exe");
+            return DWORD{17};
+        };
+        // No profile file: every value is its default, so the profile is refused.
+        fakes().GetPrivateProfileStringA = [](LPCSTR, LPCSTR, LPCSTR fallback, LPSTR buffer, DWORD size, LPCSTR) {
+            std::strncpy(buffer, fallback ? fallback : "", size);
+            return static_cast<DWORD>(std::strlen(buffer));
+        };
+        fakes().MessageBoxA = [&](HWND, LPCSTR, LPCSTR, UINT) {
+            ++messages;
+            return IDOK;
+        };
+
+        callExport(name);
+        EXPECT_EQ(startUps, 1);
+        EXPECT_EQ(messages, 1);
+        // Forwarded through the entry point that start-up bound: start-up came first.
+        ASSERT_EQ(entries().calls.size(), 1u);
+        EXPECT_EQ(entries().calls[0].name, name);
+        callExport(name);
+        EXPECT_EQ(startUps, 1) << "a later call does not start the shim again";
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(entries().calls.size(), 2u);
+    }
+}
+
 }  // namespace

@@ -142,6 +142,26 @@ void BindFakeRealLibrary() {
     realLibrary.DllUnregisterServer = &FakeDllUnregisterServer;
 }
 
+FARPROC FakeRealEntry(LPCSTR name) {
+    struct Named {
+        const char* name;
+        void (*entry)();
+    };
+    const Named named[] = {
+        {"DirectInputCreateA", reinterpret_cast<void (*)()>(&FakeDirectInputCreateA)},
+        {"DirectInputCreateW", reinterpret_cast<void (*)()>(&FakeDirectInputCreateW)},
+        {"DirectInputCreateEx", reinterpret_cast<void (*)()>(&FakeDirectInputCreateEx)},
+        {"DllGetClassObject", reinterpret_cast<void (*)()>(&FakeDllGetClassObject)},
+        {"DllCanUnloadNow", reinterpret_cast<void (*)()>(&FakeDllCanUnloadNow)},
+        {"DllRegisterServer", reinterpret_cast<void (*)()>(&FakeDllRegisterServer)},
+        {"DllUnregisterServer", reinterpret_cast<void (*)()>(&FakeDllUnregisterServer)},
+    };
+    for (const Named& n : named) {
+        if (std::strcmp(n.name, name) == 0) return reinterpret_cast<FARPROC>(n.entry);
+    }
+    return nullptr;
+}
+
 const GUID& ArgumentId(std::size_t position) {
     return kArgumentIds[position % (sizeof kArgumentIds / sizeof kArgumentIds[0])];
 }

@@ -82,6 +82,8 @@ std::ostream& operator<<(std::ostream& out, const ComCall& call);
 std::ostream& operator<<(std::ostream& out, const EntryCall& call);
 // Binds all seven entry points of `realLibrary` to the fakes above and clears their record.
 void BindFakeRealLibrary();
+// The fake entry point of that name (as the platform library would export it), or null.
+FARPROC FakeRealEntry(LPCSTR name);
 
 // Arguments as words, the same way on both sides of a call.
 template <typename T>
