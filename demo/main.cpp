@@ -3,7 +3,8 @@
 //   Gallery.exe [--log FILE] [--seconds N] [--mouse-coop FLAGS] [--no-mouse] [--nonclient-key]
 //   Gallery.exe --probe [EXPORT] [--log FILE]
 //
-// --log writes one line per poll and per event; --seconds ends the game after N seconds;
+// Escape ends the game. --log writes one line per poll and per event; --seconds ends the game
+// after N seconds;
 // --mouse-coop sets the mouse's cooperative flags (default 0x5, exclusive and foreground);
 // --nonclient-key makes F9 post presses of the four mouse buttons on the caption to the window;
 // --probe calls one DINPUT.DLL export (default DirectInputCreateA) twice, prints each result and
@@ -243,6 +244,10 @@ int Run(HINSTANCE instance, const Options& options) {
         bool testKey = keys[kNonClientTestKey] & 0x80;
         if (options.nonClientKey && testKey && !testKeyWasDown) PostNonClientPresses();
         testKeyWasDown = testKey;
+        if (keys[DIK_ESCAPE] & 0x80) {
+            Log("quit key poll=%u", pollCount);
+            running = false;
+        }
         PlayFrame(keys, pollCount, now);
         LogPoll(hr, keys, mouse);
         Draw();

@@ -15,7 +15,7 @@
 #     gal_has TEXT REGEX / gal_lacks TEXT REGEX / gal_count TEXT REGEX
 #                                 grep -E over TEXT (usually "$GAL_SEEN")
 #     gal_first_poll TEXT REGEX   the poll= number of the first line of TEXT matching REGEX
-#     gal_stop                    end the game (it logs its summary) and wait for it
+#     gal_stop                    end the game with Escape (it logs its summary) and wait for it
 #     gal_poll                    number of the last poll logged
 #     gal_wait_polls K            wait until K more polls are logged (10 s at most)
 #     gal_since MARK              log lines after the poll numbered MARK
@@ -87,8 +87,10 @@ gal_launch() {
 }
 
 gal_stop() {
-    # Closing the window ends the game's loop; it then logs its summary.
-    timeout 5 xdotool windowclose "$GAL_WID" >/dev/null 2>&1 || true
+    # Escape ends the game's loop; it then logs its summary. (There is no window manager to ask
+    # the window to close.)
+    tb_focus "$GAL_WID"
+    tb_key Escape 150
     tb_wait_exit "$GAL_PID" 15 >/dev/null
 }
 
