@@ -92,8 +92,8 @@ void WrapCreatedDirectInput(HRESULT result, void** out, const void* table) {
     WrapCreated<DirectInputProxy>(result, out, table);
 }
 
-// Shorthands for filling a table: F(Vtbl, Member) forwards, R(Vtbl, Member, Fn) retargets to a
-// base-device replacement method.
+// Table entries by member name: a forwarder to the same slot of a DirectInput proxy's or a device
+// proxy's inner object.
 #define FORWARD_DI(Vtbl, Member) .Member = Forwarder<DirectInputProxy, &Vtbl::Member>()
 #define FORWARD_DEV(Vtbl, Member) .Member = Forwarder<DeviceProxy, &Vtbl::Member>()
 
@@ -123,8 +123,8 @@ constinit const IDirectInput7AVtbl DirectInput7ProxyTable = {
 
 // The device tables: the 18 base slots, with up to four of them replaced (keyboard: the state
 // poll; mouse: Acquire, the state and data polls, the cooperative level). `Vtbl` is the table type;
-// `R` fills a replaced slot, directly in the base table, through a retargeted entry in the
-// extended one.
+// a replaced slot holds the method itself in a base table and a retargeted entry of the extended
+// type in an extended one.
 #define DEVICE_BASE_SLOTS(Vtbl, ACQUIRE, GET_DEVICE_STATE, GET_DEVICE_DATA, SET_COOPERATIVE_LEVEL) \
     FORWARD_DEV(Vtbl, QueryInterface), FORWARD_DEV(Vtbl, AddRef), FORWARD_DEV(Vtbl, Release),    \
         FORWARD_DEV(Vtbl, GetCapabilities), FORWARD_DEV(Vtbl, EnumObjects),                      \
