@@ -1,4 +1,181 @@
 #include "game_profile.h"
 
-int32_t LoadGameProfile() { return 0; }
-HANDLE FindRawInputDevice(const char*) { return nullptr; }
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform.h"
+#include "profile_values.h"
+#include "shim_state.h"
+
+namespace {
+
+constexpr char kProfileFileName[] = "\\Morvane.ini";
+constexpr DWORD kNumberTextCapacity = 1000;  // numbers, decimals and device names
+constexpr UINT kNoCount = static_cast<UINT>(-1);
+// Longer device names than this are not asked for (the platform's own are far shorter).
+constexpr UINT kLongestDeviceName = 32768;
+// A device list that keeps growing between the count and the fetch is given up after this many.
+constexpr int kDeviceListAttempts = 4;
+
+const char kGeneral[] = "General";
+
+void ReadText(const char* section, const char* key, const char* fallback, char* field) {
+    platform::GetPrivateProfileStringA(section, key, fallback, field, kTextCapacity,
+                                       shimState.iniPath);
+}
+
+int32_t ReadNumber(const char* section, const char* key, const char* fallback) {
+    char text[kNumberTextCapacity];
+    platform::GetPrivateProfileStringA(section, key, fallback, text, sizeof text, shimState.iniPath);
+    return ParseProfileNumber(text);
+}
+
+// A value that does not begin with a decimal number leaves *field as it was.
+void ReadDecimal(const char* section, const char* key, const char* fallback, int32_t* field) {
+    char text[kNumberTextCapacity];
+    platform::GetPrivateProfileStringA(section, key, fallback, text, sizeof text, shimState.iniPath);
+    ScanProfileDecimal(text, field);
+}
+
+// iniPath: the executable's folder and "\Morvane.ini". False when the executable's path is not
+// known whole, or when the profile's path would not fit.
+bool BuildIniPath() {
+    char exePath[kPathCapacity];
+    DWORD length = platform::GetModuleFileNameA(nullptr, exePath, sizeof exePath);
+    // A path that filled the buffer may have been cut (and, on older systems, left unterminated).
+    if (length == 0 || length >= sizeof exePath) return false;
+    exePath[length] = '\0';
+    char* lastBackslash = std::strrchr(exePath, '\\');
+    if (!lastBackslash) return false;
+    size_t folderLength = static_cast<size_t>(lastBackslash - exePath);
+    if (folderLength + sizeof kProfileFileName > sizeof shimState.iniPath) return false;
+    std::memcpy(shimState.iniPath, exePath, folderLength);
+    std::memcpy(shimState.iniPath + folderLength, kProfileFileName, sizeof kProfileFileName);
+    return true;
+}
+
+// Returns false when player N's slot refuses the profile.
+bool LoadPlayerSlot(int player) {
+    PlayerSlot& slot = playerSlots[player - 1];
+    const char* section = shimState.useConfig;
+    char key[64];
+    auto name = [&](const char* format) {
+        std::snprintf(key, sizeof key, format, player);
+        return key;
+    };
+
+    slot.gunXAddress = static_cast<uint32_t>(ReadNumber(section, name("Player%dGunX"), "0"));
+    slot.gunYAddress = static_cast<uint32_t>(ReadNumber(section, name("Player%dGunY"), "0"));
+    slot.triggerKey = ReadNumber(section, name("Player%dTrigger"), "0");
+    if (slot.triggerKey == 0) return false;
+    slot.reloadKey = ReadNumber(section, name("Player%dReload"), "0");
+    slot.startKey = ReadNumber(section, name("Player%dStart"), "0");
+    slot.remapStartKey = ReadNumber(section, name("Player%dRemapStart"), "0");
+    slot.extra1Key = ReadNumber(section, name("Player%dExtra1"), "0");
+    slot.extra2Key = ReadNumber(section, name("Player%dExtra2"), "0");
+    slot.hideGunSight = ReadNumber(section, name("Player%dHideGunSight"), "0");
+    slot.autoReload = ReadNumber(section, name("Player%dAutoReload"), "0");
+
+    char deviceName[kNumberTextCapacity];
+    platform::GetPrivateProfileStringA(kGeneral, name("Player%dDevice"), "", deviceName,
+                                       sizeof deviceName, shimState.iniPath);
+    if (std::strcmp(shimState.multiGun, "raw") == 0 && deviceName[0] != '\0') {
+        slot.rawDevice = FindRawInputDevice(deviceName);
+        slot.rawX = 0;
+        slot.rawY = 0;
+    }
+    return true;
+}
+
+// Fetches the device list into a new array; *count receives the number of entries stored.
+// Null when there is none. A list that grew since it was counted is counted and fetched again.
+RAWINPUTDEVICELIST* FetchDeviceList(UINT* count) {
+    const UINT entrySize = sizeof(RAWINPUTDEVICELIST);
+    UINT capacity = 0;
+    if (realLibrary.GetRawInputDeviceList(nullptr, &capacity, entrySize) == kNoCount) return nullptr;
+    for (int attempt = 0; attempt < kDeviceListAttempts && capacity > 0; ++attempt) {
+        auto* list = new (std::nothrow) RAWINPUTDEVICELIST[capacity];
+        if (!list) return nullptr;
+        UINT room = capacity;
+        UINT stored = realLibrary.GetRawInputDeviceList(list, &room, entrySize);
+        if (stored != kNoCount) {
+            *count = stored < capacity ? stored : capacity;
+            return list;
+        }
+        delete[] list;
+        // Too small: the platform has put the new size in room. Any other failure ends the search.
+        if (room <= capacity) return nullptr;
+        capacity = room;
+    }
+    return nullptr;
+}
+
+// Whether the device's name is exactly name (byte for byte, case counts).
+bool DeviceNameIs(HANDLE device, const char* name) {
+    UINT length = 0;
+    if (realLibrary.GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, nullptr, &length) == kNoCount ||
+        length == 0 || length > kLongestDeviceName) {
+        return false;
+    }
+    // One byte more than asked for, so that the name always ends in a zero.
+    auto* buffer = new (std::nothrow) char[length + 1];
+    if (!buffer) return false;
+    UINT room = length;
+    bool equal = false;
+    if (realLibrary.GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, buffer, &room) != kNoCount) {
+        buffer[length] = '\0';
+        equal = std::strcmp(buffer, name) == 0;
+    }
+    delete[] buffer;
+    return equal;
+}
+
+}  // namespace
+
+int32_t LoadGameProfile() {
+    if (!BuildIniPath()) return 0;
+
+    ReadText(kGeneral, "UseConfig", "", shimState.useConfig);
+    if (shimState.useConfig[0] == '\0') return 0;
+    const char* section = shimState.useConfig;
+    ReadText(section, "WindowClass", "", shimState.windowClass);
+    if (shimState.windowClass[0] == '\0') return 0;
+    ReadText(section, "WindowTitle", "", shimState.windowTitle);
+    if (shimState.windowTitle[0] == '\0') return 0;
+    ReadText(kGeneral, "MultiGun", "switch", shimState.multiGun);
+
+    shimState.scaleWidth = ReadNumber(section, "ScaleWidth", "0");
+    if (shimState.scaleWidth == 0) return 0;
+    shimState.scaleHeight = ReadNumber(section, "ScaleHeight", "0");
+    if (shimState.scaleHeight == 0) return 0;
+    shimState.scaleOffsetX = ReadNumber(section, "ScaleOffsetX", "0");
+    shimState.scaleOffsetY = ReadNumber(section, "ScaleOffsetY", "0");
+    ReadText(section, "DataType", "short", shimState.dataType);
+    ReadDecimal(section, "CancelMouseButtons", "1", &shimState.cancelMouseButtons);
+    ReadDecimal(section, "CancelMouseMove", "1", &shimState.cancelMouseMove);
+
+    shimState.numPlayers = ReadNumber(section, "NumPlayers", "2");
+    if (shimState.numPlayers > 2) shimState.numPlayers = 2;
+    for (int player = 1; player <= shimState.numPlayers; ++player) {
+        if (!LoadPlayerSlot(player)) return 0;
+    }
+    return 1;
+}
+
+HANDLE FindRawInputDevice(const char* name) {
+    if (!realLibrary.GetRawInputDeviceList) return nullptr;
+    UINT count = 0;
+    RAWINPUTDEVICELIST* list = FetchDeviceList(&count);
+    if (!list) return nullptr;
+    HANDLE found = nullptr;
+    for (UINT i = 0; i < count && !found; ++i) {
+        // GetRawInputDeviceInfoA comes with GetRawInputDeviceList; checked all the same.
+        if (realLibrary.GetRawInputDeviceInfoA && DeviceNameIs(list[i].hDevice, name)) {
+            found = list[i].hDevice;
+        }
+    }
+    delete[] list;
+    return found;
+}

@@ -1,4 +1,68 @@
 #include "profile_values.h"
 
-int32_t ParseProfileNumber(const char*) { return 0; }
-bool ScanProfileDecimal(const char*, int32_t*) { return false; }
+namespace {
+
+constexpr uint64_t kLargestMagnitude = 2147483648u;  // of a negative number; one less when positive
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The value of c as a digit of base, or -1.
+int DigitValue(char c, int base) {
+    int value;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    else return -1;
+    return value < base ? value : -1;
+}
+
+// Takes the digits of base at *text and applies the sign; a magnitude beyond 32 bits saturates.
+// Returns false when there is no digit.
+bool TakeDigits(const char* text, int base, bool negative, int32_t* value) {
+    uint64_t magnitude = 0;
+    bool any = false;
+    for (int digit; (digit = DigitValue(*text, base)) >= 0; ++text) {
+        any = true;
+        if (magnitude <= kLargestMagnitude) magnitude = magnitude * base + digit;
+    }
+    if (!any) return false;
+    if (negative) {
+        *value = magnitude >= kLargestMagnitude ? INT32_MIN : -static_cast<int32_t>(magnitude);
+    } else {
+        *value = magnitude >= kLargestMagnitude ? INT32_MAX : static_cast<int32_t>(magnitude);
+    }
+    return true;
+}
+
+// Skips blanks and an optional sign.
+const char* SkipBlanksAndSign(const char* text, bool* negative) {
+    while (IsBlank(*text)) ++text;
+    *negative = false;
+    if (*text == '+' || *text == '-') *negative = *text++ == '-';
+    return text;
+}
+
+}  // namespace
+
+int32_t ParseProfileNumber(const char* text) {
+    bool negative;
+    text = SkipBlanksAndSign(text, &negative);
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    } else if (text[0] == '0') {
+        base = 8;
+    }
+    int32_t value = 0;
+    TakeDigits(text, base, negative, &value);
+    return value;
+}
+
+bool ScanProfileDecimal(const char* text, int32_t* value) {
+    bool negative;
+    text = SkipBlanksAndSign(text, &negative);
+    return TakeDigits(text, 10, negative, value);
+}

@@ -2,5 +2,7 @@
 #pragma once
 
 void InitializeShim();
-// The start-up guard of every export: runs InitializeShim once; a concurrent first caller waits.
+// The start-up guard of every export: runs InitializeShim once. A first call on another thread
+// while start-up runs waits for it to finish; a call on the starting thread itself (from inside
+// start-up) goes on without waiting.
 void EnsureShimStarted();

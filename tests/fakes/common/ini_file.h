@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace hostini {
 
 // section null: the section names, as GetPrivateProfileSectionNamesA gives them.
@@ -18,5 +20,22 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 // value null deletes the key; key null deletes the section; section null does nothing and fails.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
+
+// A file of the test's own in the temporary folder, with a name no other test or process uses,
+// holding text as given (null: no file yet). Removed when the object goes.
+class TempFile {
+public:
+    explicit TempFile(const char* text = nullptr);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const char* path() const { return path_.c_str(); }
+    // Replaces the content (null: removes the file).
+    void Write(const char* text) const;
+
+private:
+    std::string path_;
+};
 
 }  // namespace hostini

@@ -1,0 +1,278 @@
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ini_file.h"
+#include "shim_test.h"
+#include "startup.h"
+
+namespace {
+
+const char kProfile[] =
+    "[General]\r\nUseConfig=Gallery\r\n"
+    "[Gallery]\r\nWindowClass=LumtraxGallery\r\nWindowTitle=Lumtrax Gallery\r\n"
+    "ScaleWidth=640\r\nScaleHeight=480\r\nNumPlayers=1\r\nPlayer1Trigger=0x1D\r\n";
+
+// Stand-ins for the entry points that start-up binds; only their addresses matter.
+HRESULT WINAPI StandInCanUnloadNow() { return S_OK; }
+HRESULT WINAPI StandInRegisterServer() { return S_OK; }
+HRESULT WINAPI StandInUnregisterServer() { return S_OK; }
+HRESULT WINAPI StandInGetClassObject(REFCLSID, REFIID, LPVOID*) { return S_OK; }
+HRESULT WINAPI StandInCreateA(HINSTANCE, DWORD, LPDIRECTINPUTA*, LPUNKNOWN) { return S_OK; }
+HRESULT WINAPI StandInCreateW(HINSTANCE, DWORD, LPDIRECTINPUTW*, LPUNKNOWN) { return S_OK; }
+HRESULT WINAPI StandInCreateEx(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN) { return S_OK; }
+BOOL WINAPI StandInRegisterRawInputDevices(PCRAWINPUTDEVICE, UINT, UINT) { return TRUE; }
+UINT WINAPI StandInGetRawInputDeviceList(PRAWINPUTDEVICELIST, PUINT, UINT) { return 0; }
+UINT WINAPI StandInGetRawInputDeviceInfoA(HANDLE, UINT, LPVOID, PUINT) { return 0; }
+UINT WINAPI StandInGetRawInputData(HRAWINPUT, UINT, LPVOID, PUINT, UINT) { return 0; }
+
+template <typename Function>
+FARPROC Address(Function function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+struct Export {
+    const char* name;
+    FARPROC address;
+};
+
+HMODULE Module(uintptr_t value) { return reinterpret_cast<HMODULE>(value); }
+const HMODULE kDinput = Module(0x6000);
+const HMODULE kUser32 = Module(0x7000);
+
+class StartupTest : public ShimTest {
+protected:
+    void SetUp() override {
+        ShimTest::SetUp();
+        systemDirectory = "C:\\windows\\system32";
+        systemDirectoryLength = 0;
+        dinputLoads = true;
+        loaded.clear();
+        bound.clear();
+        hooks.clear();
+        boxes.clear();
+        profileLoads = 0;
+        onBox = nullptr;
+        dinputExports = {{"DllCanUnloadNow", Address(StandInCanUnloadNow)},
+                         {"DllRegisterServer", Address(StandInRegisterServer)},
+                         {"DllUnregisterServer", Address(StandInUnregisterServer)},
+                         {"DllGetClassObject", Address(StandInGetClassObject)},
+                         {"DirectInputCreateA", Address(StandInCreateA)},
+                         {"DirectInputCreateW", Address(StandInCreateW)},
+                         {"DirectInputCreateEx", Address(StandInCreateEx)}};
+        user32Exports = {{"RegisterRawInputDevices", Address(StandInRegisterRawInputDevices)},
+                         {"GetRawInputDeviceList", Address(StandInGetRawInputDeviceList)},
+                         {"GetRawInputDeviceInfoA", Address(StandInGetRawInputDeviceInfoA)},
+                         {"GetRawInputData", Address(StandInGetRawInputData)}};
+
+        fakes().GetSystemDirectoryA = [this](LPSTR buffer, UINT size) -> UINT {
+            EXPECT_EQ(size, static_cast<UINT>(MAX_PATH));
+            std::strcpy(buffer, systemDirectory.c_str());
+            return systemDirectoryLength ? systemDirectoryLength
+                                         : static_cast<UINT>(systemDirectory.size());
+        };
+        fakes().LoadLibraryA = [this](LPCSTR name) -> HMODULE {
+            loaded.push_back(name);
+            if (std::string(name) == "user32.dll") return kUser32;
+            return dinputLoads ? kDinput : nullptr;
+        };
+        fakes().GetProcAddress = [this](HMODULE module, LPCSTR name) -> FARPROC {
+            bound.push_back(std::string(module == kDinput ? "dinput:" : "user32:") + name);
+            for (const Export& e : module == kDinput ? dinputExports : user32Exports) {
+                if (std::strcmp(e.name, name) == 0) return e.address;
+            }
+            return nullptr;
+        };
+        fakes().GetModuleFileNameA = [this](HMODULE, LPSTR name, DWORD) -> DWORD {
+            ++profileLoads;
+            std::strcpy(name, "C:\\Games\\gallery.exe");
+            return 20;
+        };
+        fakes().GetPrivateProfileStringA = [this](LPCSTR section, LPCSTR key, LPCSTR fallback,
+                                                  LPSTR buffer, DWORD size, LPCSTR) -> DWORD {
+            return hostini::GetPrivateProfileStringA(section, key, fallback, buffer, size,
+                                                     profile.path());
+        };
+        fakes().FindWindowA = [this](LPCSTR className, LPCSTR title) -> HWND {
+            hooks.push_back(std::string(className) + "|" + title);
+            return nullptr;  // the game window is not up yet: the keyboard poll retries
+        };
+        fakes().MessageBoxA = [this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) -> int {
+            boxes.push_back(std::string(text) + "|" + caption);
+            EXPECT_EQ(owner, nullptr);
+            EXPECT_EQ(type, static_cast<UINT>(MB_OK));
+            if (onBox) onBox();
+            return IDOK;
+        };
+        fakes().GetCurrentThreadId = [] { return static_cast<DWORD>(1); };
+    }
+
+public:  // the cases below arrange these
+    std::string systemDirectory;
+    UINT systemDirectoryLength = 0;  // what GetSystemDirectoryA answers; 0: the directory's length
+    bool dinputLoads = true;
+    std::vector<Export> dinputExports;
+    std::vector<Export> user32Exports;
+    hostini::TempFile profile{kProfile};
+
+    std::vector<std::string> loaded;
+    std::vector<std::string> bound;
+    std::vector<std::string> hooks;
+    std::vector<std::string> boxes;
+    int profileLoads = 0;
+    std::function<void()> onBox;
+};
+
+const char kFailureBox[] = "Morvane installation failed.|Morvane";
+
+TEST_F(StartupTest, UsableProfileBindsEverythingAndHooksTheWindow) {
+    InitializeShim();
+
+    EXPECT_EQ(loaded, (std::vector<std::string>{"C:\\windows\\system32\\DINPUT.DLL", "user32.dll"}));
+    EXPECT_EQ(bound, (std::vector<std::string>{
+                         "dinput:DllCanUnloadNow", "dinput:DllRegisterServer",
+                         "dinput:DllUnregisterServer", "dinput:DllGetClassObject",
+                         "dinput:DirectInputCreateA", "dinput:DirectInputCreateW",
+                         "dinput:DirectInputCreateEx", "user32:RegisterRawInputDevices",
+                         "user32:GetRawInputDeviceList", "user32:GetRawInputDeviceInfoA",
+                         "user32:GetRawInputData"}));
+    EXPECT_EQ(realLibrary.DllCanUnloadNow, &StandInCanUnloadNow);
+    EXPECT_EQ(realLibrary.DllRegisterServer, &StandInRegisterServer);
+    EXPECT_EQ(realLibrary.DllUnregisterServer, &StandInUnregisterServer);
+    EXPECT_EQ(realLibrary.DllGetClassObject, &StandInGetClassObject);
+    EXPECT_EQ(realLibrary.DirectInputCreateA, &StandInCreateA);
+    EXPECT_EQ(realLibrary.DirectInputCreateW, &StandInCreateW);
+    EXPECT_EQ(realLibrary.DirectInputCreateEx, &StandInCreateEx);
+    EXPECT_EQ(realLibrary.RegisterRawInputDevices, &StandInRegisterRawInputDevices);
+    EXPECT_EQ(realLibrary.GetRawInputDeviceList, &StandInGetRawInputDeviceList);
+    EXPECT_EQ(realLibrary.GetRawInputDeviceInfoA, &StandInGetRawInputDeviceInfoA);
+    EXPECT_EQ(realLibrary.GetRawInputData, &StandInGetRawInputData);
+
+    EXPECT_EQ(shimState.profileActive, 1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"LumtraxGallery|Lumtrax Gallery"}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(shimState.initialized, 1);
+}
+
+TEST_F(StartupTest, UnusableProfileShowsTheMessageOnceAndPassesThrough) {
+    profile.Write(nullptr);  // no Morvane.ini beside the game
+    onBox = [] { EXPECT_EQ(shimState.initialized, 0) << "set only after the message"; };
+
+    EnsureShimStarted();
+
+    EXPECT_EQ(boxes, (std::vector<std::string>{kFailureBox}));
+    EXPECT_EQ(shimState.profileActive, 0);
+    EXPECT_TRUE(hooks.empty());
+    EXPECT_EQ(shimState.initialized, 1);
+    EXPECT_EQ(realLibrary.DirectInputCreateA, &StandInCreateA) << "the real library is still used";
+
+    // Later calls of any export find start-up done: no platform call, no second message.
+    fake::ResetPlatform();
+    EnsureShimStarted();
+    EnsureShimStarted();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(profileLoads, 1);
+}
+
+// What start-up does when the platform library is not there whole: the missing entry points stay
+// empty (the exports then fail cleanly), and the rest of start-up goes on as usual.
+TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        int dinputBound;  // entry points asked of the platform library
+    };
+    const Case cases[] = {
+        {"library not loaded", [](StartupTest& t) { t.dinputLoads = false; }, 0},
+        {"system directory unknown", [](StartupTest& t) { t.systemDirectory = ""; }, 0},
+        {"system directory too long", [](StartupTest& t) { t.systemDirectoryLength = 300; }, 0},
+        {"entry point missing", [](StartupTest& t) { t.dinputExports.erase(t.dinputExports.begin() + 4); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.arrange(*this);
+        InitializeShim();
+
+        int asked = 0;
+        for (const std::string& b : bound) asked += b.rfind("dinput:", 0) == 0;
+        EXPECT_EQ(asked, c.dinputBound);
+        EXPECT_EQ(realLibrary.DirectInputCreateA, nullptr);
+        EXPECT_EQ(realLibrary.GetRawInputData, &StandInGetRawInputData);
+        EXPECT_EQ(shimState.profileActive, 1);
+        EXPECT_EQ(shimState.initialized, 1);
+        if (c.dinputBound == 7) {
+            EXPECT_EQ(realLibrary.DirectInputCreateEx, &StandInCreateEx);
+        }
+    }
+}
+
+TEST_F(StartupTest, PlatformWithoutRawInputLeavesItsFunctionsEmpty) {
+    user32Exports.erase(user32Exports.begin() + 1, user32Exports.begin() + 3);
+    InitializeShim();
+    EXPECT_EQ(realLibrary.RegisterRawInputDevices, &StandInRegisterRawInputDevices);
+    EXPECT_EQ(realLibrary.GetRawInputDeviceList, nullptr);
+    EXPECT_EQ(realLibrary.GetRawInputDeviceInfoA, nullptr);
+    EXPECT_EQ(realLibrary.GetRawInputData, &StandInGetRawInputData);
+    EXPECT_EQ(shimState.profileActive, 1);
+}
+
+// An export called from inside start-up on the starting thread (a window procedure run by the
+// message box's loop) goes on at once instead of waiting for itself, and starts nothing again.
+TEST_F(StartupTest, CallFromInsideStartUpOnItsOwnThreadDoesNotWait) {
+    profile.Write(nullptr);
+    int innerCalls = 0;
+    onBox = [&] {
+        EnsureShimStarted();  // no Sleep fake: waiting would fail the test
+        ++innerCalls;
+    };
+    EnsureShimStarted();
+    EXPECT_EQ(innerCalls, 1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(profileLoads, 1);
+}
+
+TEST_F(StartupTest, SecondThreadWaitsForTheFirstThreadsStartUp) {
+    profile.Write(nullptr);
+    std::atomic<bool> boxUp{false};
+    std::atomic<bool> dismiss{false};
+    std::atomic<int> waits{0};
+    std::atomic<bool> secondDone{false};
+    onBox = [&] {
+        boxUp = true;
+        while (!dismiss) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::atomic<DWORD> nextId{100};
+    fakes().GetCurrentThreadId = [&nextId] {
+        thread_local DWORD id = nextId++;
+        return id;
+    };
+    fakes().Sleep = [&](DWORD) {
+        ++waits;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+
+    std::thread first([] { EnsureShimStarted(); });
+    while (!boxUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second([&] {
+        EnsureShimStarted();
+        // Back only once start-up has finished.
+        EXPECT_EQ(shimState.initialized.load(), 1);
+        secondDone = true;
+    });
+    while (waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(secondDone) << "the second caller went on while start-up ran";
+    dismiss = true;
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(profileLoads, 1);
+}
+
+}  // namespace
