@@ -1,7 +1,112 @@
+// The keyboard proxy's GetDeviceState: the real keyboard fills the game's state, then F12 switches
+// the layer, and each gun's button flags become held keys.
 #include "keyboard_proxy.h"
-#include "proxies.h"
 
-HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWORD cbData, LPVOID lpvData) {
+#include <cstdint>
+
+#include "gun_position.h"
+#include "proxies.h"
+#include "shim_state.h"
+#include "window_hook.h"
+
+namespace {
+
+constexpr DWORD kKeyboardStateSize = 256;
+constexpr BYTE kKeyDown = 0x80;
+constexpr BYTE kKeyUp = 0;
+
+// A key code from the profile indexes the 256-byte state only when it is a real key code.
+bool IsKeyCode(int32_t code) { return code >= 0 && code < static_cast<int32_t>(kKeyboardStateSize); }
+
+// One key that a gun holds: down while `held`, released once at the first poll after it.
+void InjectHeldKey(BYTE* keys, int32_t key, bool held, int32_t& down) {
+    if (held) {
+        keys[key] = kKeyDown;
+        down = 1;
+    } else if (down != 0) {
+        down = 0;
+        keys[key] = kKeyUp;
+    }
+}
+
+void InjectPlayer(BYTE* keys, int32_t player) {
+    PlayerSlot& slot = playerSlots[player];
+
+    // An idle sight goes out of view; not on the poll that still releases the trigger key.
+    if (slot.hideGunSight != 0 && slot.triggerHeld == 0 && slot.triggerDown == 0 &&
+        slot.extra1Held == 0 && slot.extra1Down == 0) {
+        WriteGunPosition(player, kParkedSightPosition, kParkedSightPosition, 1);
+    }
+
+    if (IsKeyCode(slot.triggerKey)) {
+        if (slot.triggerHeld != 0) {
+            keys[slot.triggerKey] = kKeyDown;
+            slot.triggerDown = 1;
+            if (slot.autoReload != 0) slot.autoReloadPending = 1;
+        } else if (slot.triggerDown != 0) {
+            slot.triggerDown = 0;
+            keys[slot.triggerKey] = kKeyUp;
+        }
+    }
+
+    if (slot.reloadKey != 0 && IsKeyCode(slot.reloadKey)) {
+        if (slot.reloadHeld != 0 || slot.autoReloadPending != 0) {
+            keys[slot.reloadKey] = kKeyDown;
+            slot.reloadDown = 1;
+            slot.autoReloadPending = 0;
+        } else if (slot.reloadDown != 0) {
+            slot.reloadDown = 0;
+            keys[slot.reloadKey] = kKeyUp;
+        }
+    }
+
+    if (slot.extra1Key != 0 && IsKeyCode(slot.extra1Key)) {
+        InjectHeldKey(keys, slot.extra1Key, slot.extra1Held != 0, slot.extra1Down);
+    }
+    if (slot.extra2Key != 0 && IsKeyCode(slot.extra2Key)) {
+        InjectHeldKey(keys, slot.extra2Key, slot.extra2Held != 0, slot.extra2Down);
+    }
+
+    if (slot.remapStartKey != 0 && IsKeyCode(slot.remapStartKey) && IsKeyCode(slot.startKey)) {
+        if (keys[slot.remapStartKey] & kKeyDown) {
+            slot.remapActive = 1;
+            keys[slot.startKey] = kKeyDown;
+            keys[slot.remapStartKey] = kKeyUp;
+        } else if (slot.remapActive != 0) {
+            slot.remapActive = 0;
+            keys[slot.startKey] = kKeyUp;
+        }
+    }
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWORD cbData,
+                                                 LPVOID lpvData) {
     IDirectInputDeviceA* inner = InnerDevice(self);
-    return inner->lpVtbl->GetDeviceState(inner, cbData, lpvData);
+    const HRESULT result = inner->lpVtbl->GetDeviceState(inner, cbData, lpvData);
+
+    // Another data format on the keyboard: not the 256-byte state, so nothing here applies.
+    if (lpvData == nullptr || cbData < kKeyboardStateSize) return result;
+    BYTE* keys = static_cast<BYTE*>(lpvData);
+
+    // F12 switches the layer at its first poll down and never reaches the game.
+    if (keys[DIK_F12] & kKeyDown) {
+        if (shimState.f12WasDown == 0) {
+            shimState.f12WasDown = 1;
+            shimState.enabled = shimState.enabled == 0 ? 1 : 0;
+        }
+        keys[DIK_F12] = kKeyUp;
+    } else {
+        shimState.f12WasDown = 0;
+    }
+    if (shimState.enabled == 0) return result;
+
+    // The window may appear after the game's first DirectInput call.
+    if (shimState.gameWindow.load() == nullptr) HookGameWindow();
+
+    for (int32_t player = 0; player < shimState.numPlayers && player < 2; ++player) {
+        InjectPlayer(keys, player);
+    }
+    return result;
 }

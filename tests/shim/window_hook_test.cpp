@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "fake_game_memory.h"
+#include "fake_aim_targets.h"
 #include "gun_buttons.h"
 #include "shim_test.h"
 #include "window_hook.h"
@@ -24,19 +24,12 @@ const HANDLE kGunA = reinterpret_cast<HANDLE>(0xA0);
 const HANDLE kGunB = reinterpret_cast<HANDLE>(0xB0);
 constexpr LPARAM kInputHandle = 0x5150;
 constexpr LRESULT kGameResult = 0x4321;
-// Where the window's client area begins on the screen.
-constexpr LONG kClientLeft = 100;
-constexpr LONG kClientTop = 50;
-constexpr int32_t kUnwritten = static_cast<int32_t>(0xA5A5A5A5);
 constexpr int32_t kExtra1Key = 0x30;
 
-struct Aim {
-    int32_t x, y;
-    bool operator==(const Aim&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Aim& aim) {
-    return out << "(" << aim.x << ", " << aim.y << ")";
-}
+using fake::Aim;
+constexpr LONG kClientLeft = fake::AimTargets::kClientLeft;
+constexpr LONG kClientTop = fake::AimTargets::kClientTop;
+constexpr int32_t kUnwritten = fake::AimTargets::kUnwritten;
 
 // Everything of a slot that a gun event can change.
 struct SlotState {
@@ -96,28 +89,7 @@ class WindowHookTest : public ShimTest {
 protected:
     void SetUp() override {
         ShimTest::SetUp();
-        memory.Install(fakes());
-        memory.Fill(0xA5);
-        shimState.gameWindow = kWindow;
-        shimState.scaleWidth = 1;
-        shimState.scaleHeight = 1;
-        std::strcpy(shimState.dataType, "int");
-        for (int player = 0; player < 2; ++player) {
-            playerSlots[player].gunXAddress = memory.At(16 * player);
-            playerSlots[player].gunYAddress = memory.At(16 * player + 4);
-        }
-        fakes().GetClientRect = [this](HWND window, LPRECT rect) {
-            EXPECT_EQ(window, kWindow);
-            ++aimWrites;
-            *rect = RECT{0, 0, 1, 1};
-            return BOOL{1};
-        };
-        fakes().ScreenToClient = [](HWND window, LPPOINT point) {
-            EXPECT_EQ(window, kWindow);
-            point->x -= kClientLeft;
-            point->y -= kClientTop;
-            return BOOL{1};
-        };
+        aims.Install(fakes(), kWindow);
         fakes().GetPropA = [](HWND, LPCSTR name) {
             EXPECT_STREQ(name, "lpOriginalWindowProc");
             return kOriginalProc;
@@ -154,9 +126,7 @@ protected:
         return Send(WM_INPUT, 0, kInputHandle);
     }
 
-    Aim AimOf(int player) const {
-        return {memory.Get<int32_t>(16 * player), memory.Get<int32_t>(16 * player + 4)};
-    }
+    Aim AimOf(int player) const { return aims.Of(player); }
     SlotState StateOf(int player) const {
         const PlayerSlot& s = playerSlots[player];
         return {s.triggerHeld, s.reloadHeld,     s.extra1Held, s.extra1Latched, s.extra2Held,
@@ -171,10 +141,9 @@ protected:
         EXPECT_EQ(passedOn[0].lParam, lParam);
     }
 
-    fake::GameMemory memory{1};
+    fake::AimTargets aims;
     RECT desktop = {0, 0, 1024, 768};
     std::vector<PassedOn> passedOn;
-    int aimWrites = 0;  // WriteGunPosition asks for the client area once per call
 };
 
 // --- Switch mode -------------------------------------------------------------------------------
@@ -260,7 +229,7 @@ TEST_F(WindowHookTest, SwitchModeTurnsMouseButtonsIntoGunButtons) {
     for (const SwitchRow& row : kSwitchRows) {
         SCOPED_TRACE(row.name);
         // What the row's OnGunButton call does by itself.
-        memory.Fill(0xA5);
+        aims.Clear();
         PrepareSlots();
         if (row.call) {
             const GunCall& c = *row.call;
@@ -268,7 +237,7 @@ TEST_F(WindowHookTest, SwitchModeTurnsMouseButtonsIntoGunButtons) {
         }
         const SlotState expected[2] = {StateOf(0), StateOf(1)};
 
-        memory.Fill(0xA5);
+        aims.Clear();
         PrepareSlots();
         shimState.numPlayers = row.numPlayers;
         passedOn.clear();
@@ -286,9 +255,9 @@ TEST_F(WindowHookTest, SwitchModeTurnsMouseButtonsIntoGunButtons) {
 TEST_F(WindowHookTest, SwitchModeAimsOnlyAtTriggerPulls) {
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
     Send(WM_RBUTTONDOWN, 0, MAKELPARAM(300, 200));
-    EXPECT_EQ(aimWrites, 0);
+    EXPECT_EQ(aims.writes, 0);
     Send(WM_LBUTTONDOWN, 0, MAKELPARAM(300, 200));
-    EXPECT_EQ(aimWrites, 1);
+    EXPECT_EQ(aims.writes, 1);
     EXPECT_EQ(AimOf(0), (Aim{300, 200}));
     EXPECT_EQ(AimOf(1), (Aim{kUnwritten, kUnwritten}));
 }
@@ -448,10 +417,10 @@ TEST_F(WindowHookTest, RelativeClampsRaiseNegativesBeforeLoweringToTheEdges) {
 TEST_F(WindowHookTest, WithoutHiddenSightEveryReportOfTheGunWritesItsAim) {
     UseRawMode();
     Input(Report(kGunA, MOUSE_MOVE_ABSOLUTE, 0, 32768, 32768));  // screen 512, 384
-    EXPECT_EQ(aimWrites, 1);
+    EXPECT_EQ(aims.writes, 1);
     EXPECT_EQ(AimOf(0), (Aim{512 - kClientLeft, 384 - kClientTop}));
     Input(Report(kGunA, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_UP, 8, -4));
-    EXPECT_EQ(aimWrites, 2);
+    EXPECT_EQ(aims.writes, 2);
     EXPECT_EQ(AimOf(0), (Aim{520 - kClientLeft, 380 - kClientTop}));
     EXPECT_EQ(AimOf(1), (Aim{kUnwritten, kUnwritten}));
 }
@@ -462,25 +431,20 @@ TEST_F(WindowHookTest, WithHiddenSightOnlyALeftPressWritesTheAim) {
     Input(Report(kGunA, MOUSE_MOVE_ABSOLUTE, 0, 32768, 32768));
     Input(Report(kGunA, MOUSE_MOVE_RELATIVE, RI_MOUSE_RIGHT_BUTTON_DOWN, 1, 1));
     Input(Report(kGunA, MOUSE_MOVE_RELATIVE, RI_MOUSE_RIGHT_BUTTON_UP | RI_MOUSE_LEFT_BUTTON_UP, 1, 1));
-    EXPECT_EQ(aimWrites, 0);
+    EXPECT_EQ(aims.writes, 0);
     EXPECT_EQ(AimOf(0), (Aim{kUnwritten, kUnwritten}));
     EXPECT_EQ(playerSlots[0].rawX, 514);  // the aim still moves
 
     Input(Report(kGunA, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 1, 1));
-    EXPECT_EQ(aimWrites, 2);  // the report's own write and the trigger pull's
+    EXPECT_EQ(aims.writes, 2);  // the report's own write and the trigger pull's
     EXPECT_EQ(AimOf(0), (Aim{515 - kClientLeft, 387 - kClientTop}));
 }
 
 TEST_F(WindowHookTest, ATriggerPullInAWindowedGameWritesTheSameClientPointTwice) {
     UseRawMode();
-    // Each WriteGunPosition call asks for the client area before it stores: what memory holds at
-    // that moment is the previous call's value.
+    // What memory holds as each write begins is the previous write's value.
     std::vector<Aim> heldAtEachWrite;
-    fakes().GetClientRect = [&](HWND, LPRECT rect) {
-        heldAtEachWrite.push_back(AimOf(0));
-        *rect = RECT{0, 0, 1, 1};
-        return BOOL{1};
-    };
+    aims.beforeWrite = [&] { heldAtEachWrite.push_back(AimOf(0)); };
     Input(Report(kGunA, MOUSE_MOVE_ABSOLUTE, RI_MOUSE_LEFT_BUTTON_DOWN, 32768, 16384));
     ASSERT_EQ(heldAtEachWrite.size(), 2u);
     const Aim client{512 - kClientLeft, 192 - kClientTop};
@@ -579,7 +543,7 @@ TEST_F(WindowHookTest, WithOnePlayerTheSecondSlotIsNeverRead) {
     Input(Report(kGunB, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 3, 4));
     EXPECT_EQ(playerSlots[1].triggerHeld, 0);
     EXPECT_EQ(playerSlots[1].rawX, 0);
-    EXPECT_EQ(aimWrites, 0);
+    EXPECT_EQ(aims.writes, 0);
 }
 
 // --- Both modes --------------------------------------------------------------------------------
