@@ -683,6 +683,9 @@ void ScenarioRawSave(const std::string& folder) {
           "Raw Input mode with no controller selected");
     ExpectSaveMessage(program, "Must select a controller for Player 1.", false, IDOK);
     Send(list1, LB_SETCURSEL, 0);
+    // A click on the option that is already selected is no new choice: the lists keep the user's
+    // pick (else the next message would ask for player 1 again).
+    PostMessageA(Control(program, kIdOptMultiGunRaw), BM_CLICK, 0, 0);
     ExpectSaveMessage(program, "Must select a controller for Player 2.", false, IDOK);
     Send(list2, LB_SETCURSEL, 0);
     ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", true, IDCANCEL);
