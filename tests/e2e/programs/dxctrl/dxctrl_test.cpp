@@ -1,0 +1,176 @@
+// The aim search through a real DxCtrl.dll and the aim writes, with the product's own platform
+// provider under Wine: real VirtualProtect on the module's code, real VirtualQuery guards, a real
+// window's client rectangle.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gun_position.h"
+#include "shim_state.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+constexpr int kRecordPages = 2;  // a record reaches past +4644
+constexpr int kTableEntries = 15;
+
+enum class Record { None, Keyboard, Mouse, Other, Unmapped };
+
+struct TableCase {
+    const char* name;
+    std::vector<Record> entries;
+    int expectedRecord;  // index of the record whose target is found; -1 for none
+    uint32_t expectedOffset;
+};
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
+
+const TableCase kTableCases[] = {
+    {"KeyboardFirstOtherLaterTakesTheOther",
+     {Record::Keyboard, Record::None, Record::Mouse, Record::Other}, 3, 4644},
+    {"OtherFirstKeyboardLaterTakesTheKeyboard", {Record::Other, Record::Mouse, Record::Keyboard}, 2, 1740},
+    {"MouseOnlyFindsNothing", {Record::Mouse, Record::None, Record::Mouse}, -1, 0},
+    {"UnmappedEntryBeforeTheKeyboardIsSkipped", {Record::Unmapped, Record::Keyboard}, 1, 1740},
+    {"UnmappedEntryAfterTheOtherIsSkipped", {Record::Other, Record::Unmapped}, 0, 4644},
+};
+
+class DxCtrlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        module = LoadLibraryA("DxCtrl.dll");
+        // A message-only window has a client area without an X server; it lies at 10, 20.
+        window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 20, 640, 480, HWND_MESSAGE,
+                                 nullptr, nullptr, nullptr);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(module, nullptr) << "DxCtrl.dll did not load";
+        ASSERT_NE(window, nullptr);
+        shimState = ShimState{};
+        playerSlots[0] = PlayerSlot{};
+        playerSlots[1] = PlayerSlot{};
+        ForgetCheckedAimTargets();
+        std::strcpy(shimState.useConfig, "DieHardTrilogy2");
+        std::strcpy(shimState.dataType, "int");
+        shimState.scaleWidth = 640;
+        shimState.scaleHeight = 480;
+        shimState.gameWindow = window;
+        const auto deviceTable = reinterpret_cast<uint32_t* (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "DeviceTable")));
+        ASSERT_NE(deviceTable, nullptr);
+        table = deviceTable();
+        std::memset(table, 0, kTableEntries * sizeof *table);
+        records = static_cast<unsigned char*>(VirtualAlloc(
+            nullptr, kTableEntries * kRecordPages * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(TablePlaceProtection(), DWORD(PAGE_EXECUTE_READ));
+    }
+    void TearDown() override {
+        std::memset(table, 0, kTableEntries * sizeof *table);
+        VirtualFree(records, 0, MEM_RELEASE);
+    }
+
+    static DWORD TablePlaceProtection() {
+        MEMORY_BASIC_INFORMATION info{};
+        VirtualQuery(reinterpret_cast<char*>(module) + 9342, &info, sizeof info);
+        return info.Protect;
+    }
+    unsigned char* RecordAt(size_t index) const { return records + index * kRecordPages * kPage; }
+    static uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+    void SetEntries(const std::vector<Record>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            unsigned char* record = RecordAt(i);
+            switch (entries[i]) {
+                case Record::None: continue;
+                case Record::Keyboard: std::strcpy(reinterpret_cast<char*>(record + 4), "<LOC>Keyboard"); break;
+                case Record::Mouse: std::strcpy(reinterpret_cast<char*>(record + 4), "<LOC>Mouse"); break;
+                case Record::Other: std::strcpy(reinterpret_cast<char*>(record + 4), "<LOC>Gun"); break;
+                case Record::Unmapped: VirtualFree(record, kRecordPages * kPage, MEM_DECOMMIT); break;
+            }
+            table[i] = Address(record);
+        }
+    }
+    template <typename T>
+    static T ValueAt(uint32_t address) {
+        T value;
+        std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof value);
+        return value;
+    }
+
+    static HMODULE module;
+    static HWND window;
+    uint32_t* table = nullptr;
+    unsigned char* records = nullptr;
+};
+HMODULE DxCtrlTest::module = nullptr;
+HWND DxCtrlTest::window = nullptr;
+
+class DxCtrlTableTest : public DxCtrlTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(DxCtrlTableTest, FindsPlayerOnesTargetAndWritesTheAimThere) {
+    const TableCase& c = GetParam();
+    SetEntries(c.entries);
+    WriteGunPosition(0, 320, 120, 0);
+    EXPECT_EQ(TablePlaceProtection(), DWORD(PAGE_EXECUTE_READ));
+    if (c.expectedRecord < 0) {
+        EXPECT_EQ(playerSlots[0].gunXAddress, 0u);
+        EXPECT_EQ(playerSlots[0].gunYAddress, 4u);
+        return;
+    }
+    const uint32_t target = Address(RecordAt(c.expectedRecord)) + c.expectedOffset;
+    EXPECT_EQ(playerSlots[0].gunXAddress, target);
+    EXPECT_EQ(playerSlots[0].gunYAddress, target + 4);
+    EXPECT_EQ(ValueAt<int32_t>(target), 320);
+    EXPECT_EQ(ValueAt<int32_t>(target + 4), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DxCtrlTableTest, ::testing::ValuesIn(kTableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DxCtrlTest, TablePlaceGetsBackTheProtectionItHad) {
+    SetEntries({Record::Keyboard});
+    void* place = reinterpret_cast<char*>(module) + 9342;
+    DWORD code = 0;
+    ASSERT_TRUE(VirtualProtect(place, 4, PAGE_READONLY, &code));
+    ResolveDxCtrlTargets();
+    EXPECT_EQ(TablePlaceProtection(), DWORD(PAGE_READONLY));
+    EXPECT_EQ(playerSlots[0].gunXAddress, Address(RecordAt(0)) + 1740);
+    DWORD ignored = 0;
+    VirtualProtect(place, 4, code, &ignored);
+}
+
+TEST_F(DxCtrlTest, ReadOnlyTargetIsSkippedUntilItBecomesWritable) {
+    SetEntries({Record::Other});
+    unsigned char* aimPage = RecordAt(0) + kPage;  // +4644 lies on the record's second page
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(aimPage, kPage, PAGE_READONLY, &previous));
+    WriteGunPosition(0, 320, 120, 0);  // would fault without the guard
+    const uint32_t target = Address(RecordAt(0)) + 4644;
+    EXPECT_EQ(playerSlots[0].gunXAddress, target);
+    EXPECT_EQ(ValueAt<int32_t>(target), 0);
+
+    ASSERT_TRUE(VirtualProtect(aimPage, kPage, PAGE_READWRITE, &previous));
+    WriteGunPosition(0, 160, 240, 0);
+    EXPECT_EQ(ValueAt<int32_t>(target), 160);
+    EXPECT_EQ(ValueAt<int32_t>(target + 4), 240);
+}
+
+TEST_F(DxCtrlTest, ScreenCoordinatesGoThroughTheWindowsClientOrigin) {
+    SetEntries({Record::Keyboard});
+    std::strcpy(shimState.dataType, "float");
+    shimState.scaleWidth = 2;
+    shimState.scaleHeight = 2;
+    shimState.scaleOffsetX = -1;
+    shimState.scaleOffsetY = -1;
+    WriteGunPosition(0, 10 + 160, 20 + 360, 1);
+    const uint32_t target = Address(RecordAt(0)) + 1740;
+    EXPECT_EQ(ValueAt<float>(target), -0.5f);
+    EXPECT_EQ(ValueAt<float>(target + 4), 0.5f);
+}
+
+}  // namespace
