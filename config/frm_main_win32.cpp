@@ -333,8 +333,11 @@ HBRUSH ColorStatic(HDC dc, int id) {
     switch (id) {
     case kIdLabel1:
     case kIdLabel2:
+        // Transparent: the text is drawn without a background of its own. The rectangle is still
+        // filled with the frame's colour first, or every repaint would draw the smoothed text
+        // again over itself and thicken it.
         SetBkMode(dc, TRANSPARENT);
-        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        return GetSysColorBrush(COLOR_BTNFACE);
     case kIdLine1: return GetSysColorBrush(COLOR_BTNSHADOW);
     case kIdLine2: return GetSysColorBrush(COLOR_3DHIGHLIGHT);
     default: return nullptr;

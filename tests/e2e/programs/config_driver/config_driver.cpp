@@ -390,6 +390,145 @@ void CheckFontHeights(const Program& program) {
     }
 }
 
+// ---- What the screen shows ----------------------------------------------------------------
+
+// A control's client rectangle in screen coordinates.
+RECT ScreenRect(HWND hwnd) {
+    RECT rect = {};
+    GetClientRect(hwnd, &rect);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// 32-bit pixels of a memory bitmap, top row first.
+struct Pixels {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    const DWORD* bits = nullptr;
+    int width = 0;
+    int height = 0;
+
+    Pixels(int w, int h) : width(w), height(h) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* memory = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+        bits = static_cast<const DWORD*>(memory);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Pixels() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // Pixels whose brightness lies nearer the text's colour than the background's.
+    int Ink(COLORREF background) const {
+        GdiFlush();
+        auto level = [](DWORD pixel) { return (pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF); };
+        const int paper = GetRValue(background) + GetGValue(background) + GetBValue(background);
+        const int ink = level(GetSysColor(COLOR_WINDOWTEXT));
+        int count = 0;
+        for (int i = 0; bits && i < width * height; ++i) {
+            const int value = static_cast<int>(level(bits[i]));
+            if ((value - paper) * (value - paper) > (value - ink) * (value - ink)) ++count;
+        }
+        return count;
+    }
+};
+
+COLORREF ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return color;
+}
+
+// Waits until the screen shows the colour at a point of a control's client area (the window may
+// still be painting); from the right or bottom edge when the offset is negative.
+bool ShowsColor(HWND hwnd, int x, int y, int colorIndex) {
+    const RECT rect = ScreenRect(hwnd);
+    const int px = x >= 0 ? rect.left + x : rect.right + x;
+    const int py = y >= 0 ? rect.top + y : rect.bottom + y;
+    return WaitFor([&] { return ScreenPixel(px, py) == GetSysColor(colorIndex); }, 3000);
+}
+
+HFONT MakeTahoma(Face face) {
+    return CreateFontA(-MulDiv(825, dpiY, 7200), 0, 0, 0, face == Face::Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                       face == Face::Underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+const char* FaceName(Face face) {
+    return face == Face::Bold ? "bold" : face == Face::Underlined ? "underlined" : "normal";
+}
+
+// Font handles do not cross processes, so a label's font is told by its ink: the label's pixels
+// on the screen are compared with its text drawn here in plain, bold and underlined Tahoma
+// 8.25 pt; the nearest amount of ink names the face. (holder: the window whose area is captured,
+// which clips the label; offset: the label's place in it.)
+void CheckLabelFace(const Program& program, const Expected& label) {
+    HWND hwnd = Control(program, label.id);
+    HWND holder = label.container == kIdPicture1 ? Control(program, kIdPicture1) : hwnd;
+    const RECT area = ScreenRect(holder);
+    const RECT place = ScreenRect(hwnd);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+
+    Pixels shown(width, height);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shown.dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    const int shownInk = shown.Ink(background);
+
+    Face nearest = Face::Normal;
+    int nearestDistance = -1;
+    std::string figures;
+    for (Face face : {Face::Normal, Face::Bold, Face::Underlined}) {
+        Pixels drawn(width, height);
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT all = {0, 0, width, height};
+        FillRect(drawn.dc, &all, brush);
+        DeleteObject(brush);
+        HFONT font = MakeTahoma(face);
+        HGDIOBJ old = SelectObject(drawn.dc, font);
+        SetBkMode(drawn.dc, TRANSPARENT);
+        SetTextColor(drawn.dc, GetSysColor(COLOR_WINDOWTEXT));
+        RECT text = {place.left - area.left, place.top - area.top, place.right - area.left, place.bottom - area.top};
+        DrawTextA(drawn.dc, label.caption, -1, &text, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        SelectObject(drawn.dc, old);
+        DeleteObject(font);
+        const int ink = drawn.Ink(background);
+        const int distance = ink > shownInk ? ink - shownInk : shownInk - ink;
+        figures += std::string(" ") + FaceName(face) + " " + std::to_string(ink);
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = face;
+        }
+    }
+    Check(nearest == label.face, std::string(label.name) + " is drawn " + FaceName(label.face) + ": ink " +
+                                     std::to_string(shownInk) + ", drawn here" + figures);
+}
+
+// The colours of the Part's settings, as the screen shows them.
+void CheckColors(const Program& program, bool rawMode) {
+    Check(ShowsColor(Control(program, kIdTxtIniFile), -2, 1, COLOR_BTNFACE), "txtINIFile has the button-face background");
+    const int listColor = rawMode ? COLOR_WINDOW : COLOR_BTNFACE;
+    for (int id : {kIdLstPlayer1Controllers, kIdLstPlayer2Controllers}) {
+        Check(ShowsColor(Control(program, id), -2, -2, listColor),
+              std::string(NameOf(id)) + (rawMode ? " has the window background" : " has the button-face background"));
+    }
+    Check(ShowsColor(Control(program, kIdLine1), 100, 0, COLOR_BTNSHADOW) &&
+              ShowsColor(Control(program, kIdLine2), 100, 0, COLOR_3DHIGHLIGHT),
+          "Line1 and Line2 draw the etched rule in button shadow over 3-D highlight");
+}
+
 void CheckKind(HWND hwnd, const Expected& control) {
     char className[64] = {};
     GetClassNameA(hwnd, className, sizeof className);
@@ -611,6 +750,17 @@ void ScenarioLayout(const std::string& folder, const char* readyFile, const char
     Program program;
     if (!Start(folder, program)) return Stop(program);
     CheckLayout(program);
+    // Once the colours show, the window has been painted.
+    CheckColors(program, true);
+    // At 120 and 144 dpi Wine draws another face for Tahoma, in this driver as in the window,
+    // and its bold comes out plain; so the faces are told apart at 96 dpi only.
+    if (dpiY == 96) {
+        for (const Expected& control : kExpected) {
+            if (control.kind == Kind::Label || control.kind == Kind::AutoLabel) CheckLabelFace(program, control);
+        }
+    } else {
+        std::printf("label faces: compared at 96 dpi only\n");
+    }
     Check(Text(Control(program, kIdTxtIniFile)) == folder + "\\Morvane.ini",
           "txtINIFile shows " + Quote(Text(Control(program, kIdTxtIniFile))));
     CheckTabOrder(program, {kIdCboUseConfig, kIdOptMultiGunRaw, kIdLstPlayer1Controllers, kIdLstPlayer2Controllers,
@@ -731,6 +881,7 @@ void ScenarioSwitchSave(const std::string& folder) {
               IsWindowEnabled(Control(program, kIdOptMultiGunRaw)),
           "\"MultiGun=Raw\" selects optMultiGunSwitch; optMultiGunRaw stays enabled");
     checkSwitchLists("at start");
+    CheckColors(program, false);
     // Vortex: 1, 0, "abc" (not a number: clear), 1.
     Check(Ticked(program, kIdChkPlayer1HideGunSight) && !Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload) && Ticked(program, kIdChkPlayer2AutoReload),
