@@ -126,6 +126,26 @@ TEST_F(ExportsTest, FailedRealCreationHandsBackWhatTheRealCallLeft) {
     }
 }
 
+// A caller that passes no out pointer gets the real library's answer to that, and no proxy is
+// stored through the null pointer.
+TEST_F(ExportsTest, NullOutPointerGoesToTheRealCallAndNothingIsStored) {
+    shimState.profileActive = 1;
+    entries().result = E_POINTER;
+    EXPECT_EQ(Create(Export::A, ids::IID_IDirectInputA, nullptr), E_POINTER);
+    EXPECT_EQ(Create(Export::Ex, ids::IID_IDirectInput7A, nullptr), E_POINTER);
+    ASSERT_EQ(entries().calls.size(), 2u);
+    EXPECT_EQ(entries().calls[0].args[2], 0u);
+    EXPECT_EQ(entries().calls[1].args[3], 0u);
+
+    fake::ComObject device(fake::ComObject::Device);
+    real.writesOut = true;
+    real.leaves = &device;
+    real.results[3] = 0;  // even a real call that claims success with nowhere to store
+    DirectInputProxy proxy{&DirectInputProxyTable, real.as<IDirectInputA>()};
+    auto* di = reinterpret_cast<IDirectInputA*>(&proxy);
+    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysMouse, nullptr, nullptr), 0);
+}
+
 // The four other exports forward their arguments and hand back the real result.
 TEST_F(ExportsTest, OtherExportsForwardArgumentsAndResult) {
     for (int32_t profileActive : {0, 1}) {
