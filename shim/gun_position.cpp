@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "double_precision.h"
 #include "game_memory.h"
 #include "platform.h"
 #include "shim_state.h"
@@ -75,8 +76,7 @@ struct Aim {
     double y;
 };
 
-// Division first, then the scale, then the offset, each rounded to double. Kept out of line so
-// that no part of it can be moved across the precision switch below.
+// Division first, then the scale, then the offset, each rounded to double (InDoublePrecision).
 __attribute__((noipa)) Aim ScaleToGame(int32_t x, int32_t y, int64_t width, int64_t height) {
     Aim aim;
     aim.x = static_cast<double>(x) / static_cast<double>(width) *
@@ -88,21 +88,6 @@ __attribute__((noipa)) Aim ScaleToGame(int32_t x, int32_t y, int64_t width, int6
     return aim;
 }
 
-Aim ComputeAim(int32_t x, int32_t y, int64_t width, int64_t height) {
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-    // The x87 unit rounds to the precision that the game left in its control word, and Direct3D
-    // games commonly leave it at 24 bits. Round to double, to nearest, for the computation only.
-    uint16_t gameControl = 0;
-    asm volatile("fnstcw %0" : "=m"(gameControl) : : "memory");
-    const uint16_t doubleControl = static_cast<uint16_t>((gameControl & ~0x0F00u) | 0x0200u);
-    asm volatile("fldcw %0" : : "m"(doubleControl) : "memory");
-    const Aim aim = ScaleToGame(x, y, width, height);
-    asm volatile("fldcw %0" : : "m"(gameControl) : "memory");
-    return aim;
-#else
-    return ScaleToGame(x, y, width, height);
-#endif
-}
 
 // The last address of each player's X and Y target found writable, per stored size (1, 2, 4 or 8
 // bytes). A target equal to it is stored without asking the platform again.
@@ -217,7 +202,7 @@ void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordi
         return;
     }
 
-    const Aim aim = ComputeAim(x, y, width, height);
+    const Aim aim = InDoublePrecision(ScaleToGame, x, y, width, height);
     const Representation representation = RepresentationOf(shimState.dataType);
     const StoredValue storedX = Represent(aim.x, representation);
     const StoredValue storedY = Represent(aim.y, representation);

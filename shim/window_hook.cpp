@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "double_precision.h"
 #include "gun_buttons.h"
 #include "gun_position.h"
 #include "platform.h"
@@ -99,29 +100,13 @@ struct DesktopPoint {
     double y;
 };
 
-// (width x lLastX) x (1/65535) per axis, each product rounded to double. Kept out of line so that
-// no part of it moves across the precision switch below.
+// (width x lLastX) x (1/65535) per axis, each product rounded to double (InDoublePrecision): at
+// extended or 24-bit precision 65535 would fall short of the full width.
 __attribute__((noipa)) DesktopPoint ScaleAbsolute(double width, double height, LONG lastX,
                                                   LONG lastY) {
     return {width * lastX * kAbsoluteScale, height * lastY * kAbsoluteScale};
 }
 
-DesktopPoint ScaleAbsoluteInDouble(double width, double height, LONG lastX, LONG lastY) {
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-    // The x87 unit rounds to the precision in its control word: extended by default, often 24 bits
-    // in Direct3D games. In either, 65535 would fall short of the full width. Round to double, to
-    // nearest, for this computation only.
-    uint16_t gameControl = 0;
-    asm volatile("fnstcw %0" : "=m"(gameControl) : : "memory");
-    const uint16_t doubleControl = static_cast<uint16_t>((gameControl & ~0x0F00u) | 0x0200u);
-    asm volatile("fldcw %0" : : "m"(doubleControl) : "memory");
-    const DesktopPoint point = ScaleAbsolute(width, height, lastX, lastY);
-    asm volatile("fldcw %0" : : "m"(gameControl) : "memory");
-    return point;
-#else
-    return ScaleAbsolute(width, height, lastX, lastY);
-#endif
-}
 
 // Moves one player's raw aim by a report, in desktop pixels.
 void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse) {
@@ -129,7 +114,7 @@ void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse) {
     platform::GetWindowRect(platform::GetDesktopWindow(), &desktop);
     if (mouse.usFlags & MOUSE_MOVE_ABSOLUTE) {
         // The factor is multiplied, not divided by, so that 65535 lands on the full width.
-        const DesktopPoint point = ScaleAbsoluteInDouble(
+        const DesktopPoint point = InDoublePrecision(ScaleAbsolute,
             static_cast<double>(desktop.right) - desktop.left,
             static_cast<double>(desktop.bottom) - desktop.top, mouse.lLastX, mouse.lLastY);
         slot.rawX = TruncateToInt32(point.x);
