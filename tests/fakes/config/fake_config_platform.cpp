@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_call.h"
+
 namespace fake {
 
 namespace {
@@ -13,16 +15,7 @@ void ResetConfigPlatform() { current = ConfigPlatform{}; }
 
 }  // namespace fake
 
-// Each operation forwards to the test's fake, or fails the test when none is set.
-#define FAKE_CALL(name, ...)                                          \
-    do {                                                              \
-        auto& op = fake::configPlatform().name;                       \
-        if (!op) {                                                    \
-            ADD_FAILURE() << "unexpected platform call: " #name;     \
-            return {};                                                \
-        }                                                             \
-        return op(__VA_ARGS__);                                       \
-    } while (0)
+#define FAKE_CALL(name, ...) FAKE_CALL_OF(fake::configPlatform(), name, __VA_ARGS__)
 
 namespace platform {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_call.h"
+
 #include "gun_position.h"
 
 namespace fake {
@@ -23,16 +25,7 @@ void ResetShimRecords() {
 
 }  // namespace fake
 
-// Each operation forwards to the test's fake, or fails the test when none is set.
-#define FAKE_CALL(name, ...)                                                   \
-    do {                                                                       \
-        auto& op = fake::platform().name;                                      \
-        if (!op) {                                                             \
-            ADD_FAILURE() << "unexpected platform call: " #name;              \
-            return {};                                                         \
-        }                                                                      \
-        return op(__VA_ARGS__);                                                \
-    } while (0)
+#define FAKE_CALL(name, ...) FAKE_CALL_OF(fake::platform(), name, __VA_ARGS__)
 
 namespace platform {
 
