@@ -5,9 +5,10 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
+# wine32 comes from the i386 side; apt-get update below (run whenever something is missing)
+# then also fetches that side's package lists.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
-    apt_stale=1
 fi
 
 for p in cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev \
