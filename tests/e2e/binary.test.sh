@@ -7,6 +7,14 @@ build=${1:?usage: binary.test.sh <target build folder>}
 dll="$build/dist/DINPUT.DLL"
 [[ -f $dll ]] || { echo "missing $dll" >&2; exit 1; }
 
+# Loading the library runs none of our code: no static initialisers, and none of the C++ runtime's
+# exception support, which brings one along (it allocates an emergency pool at load time).
+if initialisers=$(i686-w64-mingw32-nm "$dll" | grep -E '_GLOBAL__sub_I|__gxx_personality'); then
+    echo "DINPUT.DLL runs code when it is loaded:" >&2
+    echo "$initialisers" >&2
+    exit 1
+fi
+
 python3 - "$dll" <<'PY'
 import struct, sys
 
