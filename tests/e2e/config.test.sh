@@ -50,7 +50,7 @@ run_driver() {
     return "$rc"
 }
 
-mouse=$(cd "$TB_WORK" && timeout 60 wine "$driver" mice 2>/dev/null | tr -d '\r' | head -n1)
+mouse=$(cd "$TB_WORK" && timeout 60 wine "$driver" mice 2>/dev/null | tr -d '\r' | sed -n 1p)
 [ -n "$mouse" ] || tb_fail "Wine lists no Raw Input mouse"
 tb_log "Raw Input mouse: $mouse"
 
