@@ -160,15 +160,15 @@ public:
 
     // The combo box and the list boxes answer the same requests under different message numbers.
     struct ListMessages {
-        UINT reset, add, setData, getData, count, getSelection, setSelection;
+        UINT reset, add, remove, setData, getData, count, getSelection, setSelection;
         LRESULT error;
     };
     static ListMessages MessagesOf(ListId list) {
         if (list == ListId::UseConfig) {
-            return {CB_RESETCONTENT, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_GETCOUNT,
+            return {CB_RESETCONTENT, CB_ADDSTRING, CB_DELETESTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_GETCOUNT,
                     CB_GETCURSEL, CB_SETCURSEL, CB_ERR};
         }
-        return {LB_RESETCONTENT, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_GETCOUNT,
+        return {LB_RESETCONTENT, LB_ADDSTRING, LB_DELETESTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_GETCOUNT,
                 LB_GETCURSEL, LB_SETCURSEL, LB_ERR};
     }
 
@@ -197,6 +197,12 @@ public:
         if (!ValidPosition(list, position)) return false;
         return SendMessageA(ListWindow(list), MessagesOf(list).setData, static_cast<WPARAM>(position),
                             static_cast<LPARAM>(data)) != MessagesOf(list).error;
+    }
+
+    bool RemoveListEntry(ListId list, int position) override {
+        if (!ValidPosition(list, position)) return false;
+        return SendMessageA(ListWindow(list), MessagesOf(list).remove, static_cast<WPARAM>(position), 0) !=
+               MessagesOf(list).error;
     }
 
     bool GetListItemData(ListId list, int position, int* data) override {

@@ -44,10 +44,9 @@ void FillGameList(FrmMainState& state, ConfigView& view, const std::string& useC
         const std::string& name = state.SectionNames[i];
         state.SectionTitles[i] = ReadIniValue(state.IniFile, name, "ConfigTitle", name);
         if (name == "General") continue;
-        const int position = view.AddListEntry(ListId::UseConfig, state.SectionTitles[i].c_str());
-        if (position < 0) continue;
-        view.SetListItemData(ListId::UseConfig, position, static_cast<int>(i));
-        if (name == useConfig) view.SetListSelection(ListId::UseConfig, position);
+        const int position =
+            view.AddListEntryWithData(ListId::UseConfig, state.SectionTitles[i].c_str(), static_cast<int>(i));
+        if (position >= 0 && name == useConfig) view.SetListSelection(ListId::UseConfig, position);
     }
     if (view.GetListSelection(ListId::UseConfig) < 0 && view.GetListCount(ListId::UseConfig) > 0) {
         view.SetListSelection(ListId::UseConfig, 0);

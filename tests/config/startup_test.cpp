@@ -87,6 +87,17 @@ TEST_F(StartupTest, TheGameInForceIsSelectedElseTheFirstEntry) {
     }
 }
 
+TEST_F(StartupTest, AGameEntryWhoseSectionCannotBeAttachedIsNotOffered) {
+    // Crypt (section 2) sorts in first; its item data cannot be set. Left in the list it would
+    // carry 0, the index of General, and be selected as the game in force.
+    profile = fake::Profile("[General]\nUseConfig=Crypt\n[Vortex]\n[Crypt]\n[Amber]\n");
+    view.failing = {"SetListItemData(UseConfig, 0, 2)"};
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"Amber", "Vortex"}), view.Texts(ListId::UseConfig));
+    EXPECT_EQ((std::vector<int>{3, 1}), view.Data(ListId::UseConfig));
+    EXPECT_EQ("Amber", SelectedSection());
+}
+
 TEST_F(StartupTest, WithoutAnyGameTheListIsEmptyAndTheBoxesStayClear) {
     const char* files[] = {"", "[General]\nUseConfig=Game\nMultiGun=switch\n"};
     for (const char* file : files) {

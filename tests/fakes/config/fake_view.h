@@ -33,6 +33,7 @@ public:
     bool ClearList(config::ListId list) override;
     int AddListEntry(config::ListId list, const char* text) override;
     bool SetListItemData(config::ListId list, int position, int data) override;
+    bool RemoveListEntry(config::ListId list, int position) override;
     bool GetListItemData(config::ListId list, int position, int* data) override;
     int GetListCount(config::ListId list) override;
     int GetListSelection(config::ListId list) override;
