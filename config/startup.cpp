@@ -15,6 +15,10 @@ constexpr DWORD kPathBufferSize = 1024;
 constexpr DWORD kSectionNamesBufferSize = 1000;
 constexpr UINT kDeviceNameBufferSize = 1000;
 constexpr UINT kRawInputFailed = static_cast<UINT>(-1);
+// More Raw Input devices than any machine has; a larger count from the platform is not believed
+// as a size to allocate. With a list that is really longer, the second call fails and no device
+// is listed.
+constexpr UINT kMaxRawInputDevices = 4096;
 
 std::string ExecutableFolder() {
     char buffer[kPathBufferSize] = {};
@@ -59,9 +63,12 @@ bool ListRawInputMice(FrmMainState& state, ConfigView& view) {
     if (platform::GetRawInputDeviceList(nullptr, &deviceCount, sizeof(RAWINPUTDEVICELIST)) == kRawInputFailed) {
         return false;
     }
+    if (deviceCount > kMaxRawInputDevices) deviceCount = kMaxRawInputDevices;
     std::vector<RAWINPUTDEVICELIST> devices(deviceCount);
     UINT examined = 0;
-    // With no device there is nothing to fill (and no list to hand over).
+    // With no device there is nothing to fill (and no list to hand over). Only the records that
+    // the second call stored are read: a device unplugged since the count leaves its record
+    // empty, and an empty record reads as a mouse (type 0).
     if (deviceCount > 0) {
         UINT listSize = deviceCount;
         const UINT stored = platform::GetRawInputDeviceList(devices.data(), &listSize, sizeof(RAWINPUTDEVICELIST));

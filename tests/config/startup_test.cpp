@@ -173,6 +173,7 @@ struct RawInputCase {
     std::vector<std::string> deviceNames;
     bool rawSelected;
     bool rawEnabled;
+    std::optional<UINT> countedDevices = std::nullopt;
 };
 
 TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
@@ -189,6 +190,9 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
         {"Raw Input missing", {D{kWineMouse}}, true, false, "raw", {}, false, false},
         {"second list call fails: available, nothing examined", {D{kWineMouse}}, false, true, "raw", {}, true, true},
         {"no device at all", {}, false, false, "raw", {}, true, true},
+        {"a device unplugged between the count and the fetch is no mouse",
+         {D{"\\\\?\\ACPI#PNP0303#4&1#{kbd}", RIM_TYPEKEYBOARD}, D{kWineMouse}}, false, false, "raw", {kWineMouse},
+         true, true, 3},
         {"an unreadable name: unavailable, the rest still read",
          {D{kWineMouse, RIM_TYPEMOUSE, true}, D{kUsbGun}}, false, false, "raw", {"", kUsbGun}, false, false},
         {"a name over 999 characters is unreadable", {D{longName}}, false, false, "raw", {""}, false, false},
@@ -202,6 +206,7 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
         devices = c.devices;
         rawInputMissing = c.missing;
         secondListFails = c.secondListFails;
+        countedDevices = c.countedDevices;
         view = fake::View();
         state = config::FrmMainState();
         Start();
@@ -214,6 +219,16 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
             << c.what;
         EXPECT_EQ(2u, view.CallsStartingWith("ClearList").size()) << c.what;
     }
+}
+
+TEST_F(StartupTest, AnAbsurdDeviceCountDoesNotSizeTheList) {
+    devices = {RawDevice{kWineMouse}, RawDevice{kUsbGun}};
+    countedDevices = 1000000;
+    profile = fake::Profile("[General]\nMultiGun=raw\n[G]\n");
+    Start();
+    EXPECT_LE(offeredRecords, 4096u);
+    EXPECT_EQ((std::vector<std::string>{kWineMouse, kUsbGun}), state.DeviceNames);
+    EXPECT_TRUE(Raw());
 }
 
 TEST_F(StartupTest, InitializeForgetsEverything) {
