@@ -61,7 +61,8 @@ public:
 
     List lists[3];
     bool optionSelected[2] = {false, false};
-    bool optionEnabled[2] = {true, true};
+    // Both start disabled, so that a test sees an option enabled only when the logic enabled it.
+    bool optionEnabled[2] = {false, false};
     bool checks[4] = {false, false, false, false};
     std::string iniFileText;
     std::vector<Message> messages;
