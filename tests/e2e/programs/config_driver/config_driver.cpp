@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -32,8 +33,17 @@ void Check(bool condition, const std::string& what) {
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
+// Time limits stretch where programs run slower (LUMTRAX_TIME_SCALE, as in the test bed).
+DWORD TimeScale() {
+    char text[16] = "";
+    const DWORD length = GetEnvironmentVariableA("LUMTRAX_TIME_SCALE", text, sizeof text);
+    const long scale = length > 0 && length < sizeof text ? std::strtol(text, nullptr, 10) : 1;
+    return scale >= 1 && scale <= 100 ? static_cast<DWORD>(scale) : 1;
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD milliseconds) {
+    milliseconds *= TimeScale();
     const DWORD start = GetTickCount();
     for (;;) {
         if (condition()) return true;
