@@ -6,16 +6,17 @@
 #     probe.sh --say    prints the verdict as one line for people
 set -uo pipefail
 
+# The smallest 32-bit x86 Linux program: exit(7) by int 0x80. Written out byte by byte, so the
+# probe needs no 32-bit assembler or linker.
+tiny_elf32='\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\xbb\x07\x00\x00\x00\xcd\x80'
+
 runs_32bit() {
     local dir rc
     dir=$(mktemp -d) || return 1
-    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $7, %%ebx\n int $0x80\n' >"$dir/p.s"
-    if as --32 "$dir/p.s" -o "$dir/p.o" 2>/dev/null && ld -m elf_i386 "$dir/p.o" -o "$dir/p" 2>/dev/null; then
-        "$dir/p" 2>/dev/null
-        rc=$?
-    else
-        rc=255
-    fi
+    printf "$tiny_elf32" >"$dir/p"
+    chmod +x "$dir/p"
+    "$dir/p" 2>/dev/null
+    rc=$?
     rm -rf "$dir"
     # A 32-bit program that runs only through user-mode emulation is no bed for Wine: far too slow.
     [ "$rc" = 7 ] && ! grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
