@@ -28,7 +28,7 @@ for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf;
     [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 
-wine_reg() { timeout 60 wine reg "$@" >/dev/null 2>&1; }
+wine_reg() { timeout "$(tb_seconds 60)" wine reg "$@" >/dev/null 2>&1; }
 
 # Friendly names of Wine's Raw Input mouse: its HID key gets a location text (with spaces to trim),
 # and its hardware id a USB key whose device is not the mouse's parent, so the HID key is read.
@@ -51,7 +51,7 @@ run_driver() {
     return "$rc"
 }
 
-mouse=$(cd "$TB_WORK" && timeout 60 wine "$driver" mice 2>/dev/null | tr -d '\r' | sed -n 1p)
+mouse=$(cd "$TB_WORK" && timeout "$(tb_seconds 60)" wine "$driver" mice 2>/dev/null | tr -d '\r' | sed -n 1p)
 [ -n "$mouse" ] || tb_fail "Wine lists no Raw Input mouse"
 tb_log "Raw Input mouse: $mouse"
 

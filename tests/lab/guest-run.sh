@@ -15,8 +15,20 @@ done
 # Programs run several times slower here than on a machine of their own: time limits stretch.
 export LUMTRAX_TIME_SCALE=${LUMTRAX_TIME_SCALE:-4}
 echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
+# The unit tests share one prefix; a Wine server kept up for it saves every test program the
+# cold start of Wine's services, seconds under emulation. The prefix is filled first, so the
+# server reads its registry (the tests' own fixture then finds it ready).
+servers=()
+for prefix in "$build/wineprefix"; do
+    bash "$(dirname "$0")/../../scripts/make-wineprefix.sh" "$prefix" &&
+        WINEPREFIX=$prefix WINEARCH=win32 wineserver -p && servers+=("$prefix")
+done
 "$@"
 rc=$?
+for prefix in "${servers[@]}"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null
+done
 for d in "${work_dirs[@]}"; do
     umount "$build/$d"
 done
