@@ -13,7 +13,8 @@ fi
 
 for p in cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev \
          g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-         wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick file python3; do
+         wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick file python3 \
+         clang libclang-rt-14-dev llvm-14 valgrind; do
     have "$p" || need+=("$p")
 done
 

@@ -11,3 +11,4 @@ cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32
       -DMORVANE_HOST_BUILD_DIR="$PWD/build/host" >/dev/null
 cmake --build build/win32 -j "$jobs"
 ctest --test-dir build/win32 --output-on-failure -j "$jobs" "$@"
+bash scripts/test-host-checks.sh -j "$jobs" "$@"
