@@ -8,7 +8,7 @@
 
 #include "fake_game_memory.h"
 #include "fake_platform.h"
-#include "fuzz_game_window.h"
+#include "fuzz_shim.h"
 #include "fuzz_support.h"
 #include "proxies.h"
 #include "shim_state.h"
@@ -104,17 +104,6 @@ Buffer GameBuffer(fuzz::Input& in, DWORD cbData) {
     return buffer;
 }
 
-// Whether a profile key of a loaded player is this key code (the game then sees it as the gun's).
-bool IsGunKey(int32_t code) {
-    for (int p = 0; p < 2 && p < shimState.numPlayers; ++p) {
-        const PlayerSlot& s = playerSlots[p];
-        for (int32_t key : {s.triggerKey, s.reloadKey, s.startKey, s.extra1Key, s.extra2Key}) {
-            if (key == code) return true;
-        }
-    }
-    return false;
-}
-
 void PollKeyboard(fuzz::Input& in, fake::StandInProxy& keyboard, fake::StandInDevice& real) {
     const DWORD cbData = in.Below(4) == 0 ? in.Below(kLargestBuffer + 1) : 256;
     Buffer buffer = GameBuffer(in, cbData);
@@ -132,7 +121,7 @@ void PollKeyboard(fuzz::Input& in, fake::StandInProxy& keyboard, fake::StandInDe
         const BYTE after = buffer.bytes[i];
         if (cbData < 256 || i >= 256) {
             FUZZ_CHECK(after == before);  // not the keyboard state: untouched
-        } else if (i == DIK_F12 && (before & 0x80) != 0 && !IsGunKey(DIK_F12)) {
+        } else if (i == DIK_F12 && (before & 0x80) != 0 && !fuzz::IsGunKey(DIK_F12)) {
             FUZZ_CHECK(after == 0);  // the real F12 never reaches the game
         } else {
             FUZZ_CHECK(after == before || after == 0 || after == 0x80);

@@ -8,7 +8,7 @@
 
 #include "fake_game_memory.h"
 #include "fake_platform.h"
-#include "fuzz_game_window.h"
+#include "fuzz_shim.h"
 #include "fuzz_support.h"
 #include "game_profile.h"
 #include "ini_file.h"
@@ -165,12 +165,12 @@ void SetButtons(int32_t held) {
 }
 
 // A poll in which the real keyboard holds every key but F12: each byte comes back as delivered (0x80) or
-// as one of the two values the shim writes, and F12 never reaches the game.
+// as one of the two values the shim writes, and F12 reads up unless a gun owns its key code.
 void PollAllKeysDown(IDirectInputDeviceA* proxy) {
     std::vector<BYTE> keys(256);
     proxy->lpVtbl->GetDeviceState(proxy, static_cast<DWORD>(keys.size()), keys.data());
     for (size_t i = 0; i < keys.size(); ++i) FUZZ_CHECK(keys[i] == 0x80 || keys[i] == 0);
-    FUZZ_CHECK(keys[DIK_F12] == 0);
+    if (!fuzz::IsGunKey(DIK_F12)) FUZZ_CHECK(keys[DIK_F12] == 0);
 }
 
 }  // namespace

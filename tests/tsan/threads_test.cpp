@@ -194,8 +194,16 @@ TEST_F(ThreadsTest, ManyFirstCallsAtOnceStartUpOnceAndEveryCallerSeesItFinished)
         "[Gallery]\r\nWindowClass=LumtraxGallery\r\nWindowTitle=Lumtrax Gallery\r\n"
         "ScaleWidth=320\r\nScaleHeight=240\r\nPlayer1Trigger=0x2C\r\nPlayer2Trigger=0x31\r\n");
     std::atomic<int> startUps{0};
+    auto deadline = std::chrono::steady_clock::now();  // set before each round's threads start
     fakes().GetCurrentThreadId = &ThreadId;
-    fakes().Sleep = [](DWORD) { std::this_thread::yield(); };
+    // A later first caller waits here for start-up to finish.
+    fakes().Sleep = [&deadline](DWORD) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "start-up never finished\n");
+            std::abort();
+        }
+        std::this_thread::yield();
+    };
     fakes().GetSystemDirectoryA = [&startUps](LPSTR buffer, UINT) {
         ++startUps;
         std::strcpy(buffer, "C:\\Windows\\System32");
@@ -226,7 +234,7 @@ TEST_F(ThreadsTest, ManyFirstCallsAtOnceStartUpOnceAndEveryCallerSeesItFinished)
         startUps = 0;
         std::atomic<bool> go{false};
         std::atomic<int> sawFinished{0};
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        deadline = std::chrono::steady_clock::now() + kDeadline;
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
