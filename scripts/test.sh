@@ -27,4 +27,9 @@ cmake --build build/host -j "$jobs"
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
       -DMORVANE_HOST_BUILD_DIR="$PWD/build/host" >/dev/null
 cmake --build build/win32 -j "$jobs"
+# The fuzz targets over their stored inputs and the thread stress tests: builds of their own. The
+# main ctest runs last, so that its summary closes the output; a failure here still fails the run.
+host_checks=0
+bash scripts/test-host-checks.sh -j "$jobs" "$@" || host_checks=$?
 LUMTRAX_LAB_CTEST_ARGS="$*" ctest --test-dir build/win32 --output-on-failure -j "$jobs" "$@"
+exit "$host_checks"
