@@ -19,7 +19,7 @@ if [ "$LUMTRAX_LAB_MODE" = guest ]; then
     mkdir -p build
     setsid bash tests/lab/image.sh >/dev/null 2>build/lab-image.log &
     image_pid=$!
-    trap '[ -n "$image_pid" ] && kill -- -"$image_pid" 2>/dev/null; true' EXIT
+    trap '[ -z "$image_pid" ] || kill -- -"$image_pid" 2>/dev/null || true' EXIT
 fi
 
 cmake -S . -B build/host -G Ninja >/dev/null

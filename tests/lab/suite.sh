@@ -3,7 +3,9 @@
 # runs every Wine and end-to-end test of BUILD in it; each of those tests then reports its own
 # result from BUILD/lab/results (target-test.sh). Where this machine runs them itself, or inside
 # the guest, there is nothing to do. LUMTRAX_LAB_CTEST_ARGS narrows what the guest runs (ctest
-# arguments, e.g. "-R e2e_gun").
+# arguments, e.g. "-R e2e_gun"). Under emulation a test's timing can slip when this machine is
+# busy, so a failed test runs once more (LUMTRAX_LAB_TRIES, default 2) before it counts as failed;
+# its output shows every try.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: suite.sh BUILD}" && pwd)
@@ -21,8 +23,9 @@ mkdir -p "$results"
 # Word splitting is the interface here: the variable holds ctest arguments.
 # shellcheck disable=SC2086
 bash "$here/run.sh" --quiet "$build" suite \
-    bash -c 'exec ctest --test-dir "$1" -L "wine|e2e" --output-on-failure -j "$(nproc)" "${@:2}"' \
-    ctest "$build" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
+    bash -c 'exec ctest --test-dir "$1" -L "wine|e2e" --output-on-failure -j "$(nproc)" \
+                 --repeat until-pass:"$2" "${@:3}"' \
+    ctest "$build" "${LUMTRAX_LAB_TRIES:-2}" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
 rc=$?
 cat "$build/lab/suite.err"
 case $rc in

@@ -13,9 +13,18 @@ results=$build/lab/results
 
 if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     mkdir -p "$results"
-    "$@" >"$results/$name.out" 2>&1
+    out=$results/$name.out
+    # A test tried again after a failure keeps the earlier tries' output above its own.
+    if [ -f "$results/$name.rc" ]; then
+        mv "$out" "$out.earlier"
+        { cat "$out.earlier"; echo "--- failed with $(cat "$results/$name.rc"); tried again:"; } >"$out"
+        rm -f "$out.earlier"
+    else
+        : >"$out"
+    fi
+    "$@" >>"$out" 2>&1
     rc=$?
-    cat "$results/$name.out"
+    cat "$out"
     echo "$rc" >"$results/$name.rc"
     exit "$rc"
 fi
