@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std::string* error) {
@@ -39,10 +40,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
 }
 
 const char* UsageText() {
-    return "usage: morvane-check [--all] [FILE]\n"
-           "Checks a Lumtrax profile file as the shim (DINPUT.DLL) reads it when a game starts.\n"
-           "  FILE   the profile file (default: Morvane.ini in the current folder)\n"
-           "  --all  check every game section, not only the one that UseConfig names\n"
-           "Exit status: 0 the section in force is accepted, 1 it is refused,\n"
-           "2 the file cannot be read or the command is wrong.\n";
+    static char text[512];
+    std::snprintf(text, sizeof text,
+                  "usage: %s [--all] [FILE]\n"
+                  "Checks a Lumtrax profile file as the shim (DINPUT.DLL) reads it when a game "
+                  "starts.\n"
+                  "  FILE   the profile file (default: Morvane.ini in the current folder)\n"
+                  "  --all  check every game section, not only the one that UseConfig names\n"
+                  "Exit status: 0 the section in force is accepted, 1 it is refused,\n"
+                  "2 the file cannot be read or the command is wrong.\n",
+                  kProgramName);
+    return text;
 }

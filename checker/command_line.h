@@ -3,6 +3,13 @@
 
 #include <string>
 
+// The program's name in its messages, as a player types it.
+#ifdef _WIN32
+constexpr char kProgramName[] = "MorvaneCheck";
+#else
+constexpr char kProgramName[] = "morvane-check";
+#endif
+
 struct CommandLine {
     std::string file = "Morvane.ini";  // in the current folder unless a file is named
     bool all = false;                  // every game section, not only the one in force

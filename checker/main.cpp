@@ -15,7 +15,7 @@ constexpr int kAccepted = 0;
 constexpr int kCannotCheck = 2;
 
 int CannotCheck(const std::string& file, const std::string& why) {
-    std::fprintf(stderr, "morvane-check: %s: %s\n", file.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", kProgramName, file.c_str(), why.c_str());
     return kCannotCheck;
 }
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, &line, &error)) {
-        std::fprintf(stderr, "morvane-check: %s\n%s", error.c_str(), UsageText());
+        std::fprintf(stderr, "%s: %s\n%s", kProgramName, error.c_str(), UsageText());
         return kCannotCheck;
     }
     if (line.help) {

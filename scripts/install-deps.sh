@@ -13,7 +13,7 @@ fi
 
 for p in cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev \
          g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-         wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick file python3; do
+         wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick file python3 zip unzip; do
     have "$p" || need+=("$p")
 done
 
