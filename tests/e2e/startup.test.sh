@@ -17,12 +17,13 @@ tb_start_x
 probe=$TB_BUILD/tests/e2e/programs/startup_probe.exe
 checker=$TB_DIST/MorvaneCheck.exe
 failure_box='text=Morvane installation failed. buttons=OK icons=0'
-# OutputDebugStringA is traced on "seh" by current Wine, on "debugstr" by older Wine.
+# Players see the line with WINEDEBUG=+debugstr (Wine 8's channel for OutputDebugStringA; newer
+# Wine traces it on "seh", which players are told to add): the test reads it the same way.
 export TB_WINEDEBUG=+debugstr,warn+seh
 [ -f "$checker" ] || tb_fail "no $checker (build the target first)"
 
 # debug_lines ERR: the debug strings in a Wine log, unescaped, one per line. Each is taken from
-# OutputDebugStringA's own trace (current Wine traces it again from the exception dispatch).
+# OutputDebugStringA's own trace (Wine traces it again from the exception dispatch, on "seh").
 debug_lines() {
     python3 - "$1" <<'PY'
 import re, sys
