@@ -11,7 +11,7 @@ have() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = 'install ok inst
 
 packages=(cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 file python3
-          clang libclang-rt-14-dev llvm-14 valgrind)
+          clang libclang-rt-14-dev llvm-14 valgrind zip unzip)
 mode=${LUMTRAX_LAB_MODE:-$(bash "$here/../tests/lab/probe.sh")}
 if [ "$mode" = native ]; then
     # wine32 comes from the i386 side; apt-get update below (run whenever something is missing)

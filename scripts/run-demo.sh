@@ -18,6 +18,7 @@ mkdir -p dist
 cp build/win32/dist/DINPUT.DLL build/win32/dist/MorvaneConfig.exe dist/
 cp demo/Morvane.ini dist/Morvane.ini
 cp build/win32/demo/Gallery.exe dist/
+bash scripts/make-release.sh
 echo "dist/: $(cd dist && ls | tr '\n' ' ')"
 
 if [ "$LUMTRAX_LAB_MODE" = native ]; then

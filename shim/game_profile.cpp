@@ -6,8 +6,11 @@
 #include <new>
 
 #include "platform.h"
+#include "profile_refusal.h"
 #include "profile_values.h"
 #include "shim_state.h"
+
+constinit ProfileRefusal profileRefusal;
 
 namespace {
 
@@ -20,6 +23,8 @@ constexpr UINT kLongestDeviceName = 32768;
 constexpr int kDeviceListAttempts = 4;
 
 const char kGeneral[] = "General";
+// Room for the key names of one section, when a refusal asks which keys are there.
+constexpr DWORD kKeyListCapacity = 4096;
 
 void ReadText(const char* section, const char* key, const char* fallback, char* field) {
     platform::GetPrivateProfileStringA(section, key, fallback, field, kTextCapacity,
@@ -56,6 +61,64 @@ bool BuildIniPath() {
     return true;
 }
 
+// The section's key names, each ending in a zero, the list in a second zero; empty when the
+// section is missing or has no keys.
+void ReadKeyNames(const char* section, char* names, DWORD size) {
+    names[0] = names[1] = '\0';
+    platform::GetPrivateProfileStringA(section, nullptr, "", names, size, shimState.iniPath);
+}
+
+bool SectionHasKeys(const char* section) {
+    char names[kKeyListCapacity];
+    ReadKeyNames(section, names, sizeof names);
+    return names[0] != '\0';
+}
+
+bool SectionHasKey(const char* section, const char* key) {
+    char names[kKeyListCapacity];
+    ReadKeyNames(section, names, sizeof names);
+    for (const char* name = names; *name; name += std::strlen(name) + 1) {
+        if (SameProfileName(name, key)) return true;
+    }
+    return false;
+}
+
+// Copies text into a field of the record, marking a value that did not fit with "...".
+void CopyShown(char* field, size_t size, const char* text) {
+    size_t length = std::strlen(text);
+    if (length < size) {
+        std::memcpy(field, text, length + 1);
+        return;
+    }
+    std::memcpy(field, text, size - 4);
+    std::memcpy(field + size - 4, "...", 4);
+}
+
+// Fills profileRefusal; returns 0, the loader's answer for a refused profile.
+int32_t Refuse(RefusalReason reason, const char* section, const char* key, const char* value) {
+    profileRefusal.reason = reason;
+    CopyShown(profileRefusal.section, sizeof profileRefusal.section, section);
+    CopyShown(profileRefusal.key, sizeof profileRefusal.key, key);
+    CopyShown(profileRefusal.value, sizeof profileRefusal.value, value);
+    return 0;
+}
+
+// A required key read as empty text: missing, or there with no value.
+int32_t RefuseEmpty(const char* section, const char* key) {
+    return Refuse(SectionHasKey(section, key) ? RefusalReason::kEmptyValue
+                                              : RefusalReason::kMissingKey,
+                  section, key, "");
+}
+
+// A number that must not be 0 read as 0: the text found tells a missing key, an empty value and
+// one that is no number (or 0) apart. Read again only here, on the way out.
+int32_t RefuseZero(const char* section, const char* key) {
+    char text[kNumberTextCapacity];
+    platform::GetPrivateProfileStringA(section, key, "", text, sizeof text, shimState.iniPath);
+    if (text[0] == '\0') return RefuseEmpty(section, key);
+    return Refuse(RefusalReason::kZero, section, key, text);
+}
+
 // Returns false when player N's slot refuses the profile.
 bool LoadPlayerSlot(int player) {
     PlayerSlot& slot = playerSlots[player - 1];
@@ -69,7 +132,10 @@ bool LoadPlayerSlot(int player) {
     slot.gunXAddress = static_cast<uint32_t>(ReadNumber(section, name("Player%dGunX"), "0"));
     slot.gunYAddress = static_cast<uint32_t>(ReadNumber(section, name("Player%dGunY"), "0"));
     slot.triggerKey = ReadNumber(section, name("Player%dTrigger"), "0");
-    if (slot.triggerKey == 0) return false;
+    if (slot.triggerKey == 0) {
+        RefuseZero(section, key);
+        return false;
+    }
     slot.reloadKey = ReadNumber(section, name("Player%dReload"), "0");
     slot.startKey = ReadNumber(section, name("Player%dStart"), "0");
     slot.remapStartKey = ReadNumber(section, name("Player%dRemapStart"), "0");
@@ -135,21 +201,41 @@ bool DeviceNameIs(HANDLE device, const char* name) {
 }  // namespace
 
 int32_t LoadGameProfile() {
-    if (!BuildIniPath()) return 0;
+    profileRefusal = ProfileRefusal{};
+    if (!BuildIniPath()) return Refuse(RefusalReason::kNoPath, "", "", "");
+    return LoadActiveSection();
+}
 
+int32_t LoadActiveSection() {
+    profileRefusal = ProfileRefusal{};
     ReadText(kGeneral, "UseConfig", "", shimState.useConfig);
-    if (shimState.useConfig[0] == '\0') return 0;
+    if (shimState.useConfig[0] == '\0') {
+        if (platform::GetFileAttributesA(shimState.iniPath) == INVALID_FILE_ATTRIBUTES) {
+            return Refuse(RefusalReason::kNoFile, "", "", "");
+        }
+        return RefuseEmpty(kGeneral, "UseConfig");
+    }
+    return LoadGameSection();
+}
+
+int32_t LoadGameSection() {
+    profileRefusal = ProfileRefusal{};
     const char* section = shimState.useConfig;
     ReadText(section, "WindowClass", "", shimState.windowClass);
-    if (shimState.windowClass[0] == '\0') return 0;
+    if (shimState.windowClass[0] == '\0') {
+        if (!SectionHasKeys(section)) {
+            return Refuse(RefusalReason::kNoSection, kGeneral, "UseConfig", section);
+        }
+        return RefuseEmpty(section, "WindowClass");
+    }
     ReadText(section, "WindowTitle", "", shimState.windowTitle);
-    if (shimState.windowTitle[0] == '\0') return 0;
+    if (shimState.windowTitle[0] == '\0') return RefuseEmpty(section, "WindowTitle");
     ReadText(kGeneral, "MultiGun", "switch", shimState.multiGun);
 
     shimState.scaleWidth = ReadNumber(section, "ScaleWidth", "0");
-    if (shimState.scaleWidth == 0) return 0;
+    if (shimState.scaleWidth == 0) return RefuseZero(section, "ScaleWidth");
     shimState.scaleHeight = ReadNumber(section, "ScaleHeight", "0");
-    if (shimState.scaleHeight == 0) return 0;
+    if (shimState.scaleHeight == 0) return RefuseZero(section, "ScaleHeight");
     shimState.scaleOffsetX = ReadNumber(section, "ScaleOffsetX", "0");
     shimState.scaleOffsetY = ReadNumber(section, "ScaleOffsetY", "0");
     ReadText(section, "DataType", "short", shimState.dataType);

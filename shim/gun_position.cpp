@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "aim_representation.h"
 #include "double_precision.h"
 #include "game_memory.h"
 #include "platform.h"
@@ -18,17 +19,6 @@ constexpr uint32_t kOtherDeviceAimOffset = 4644;
 constexpr uint32_t kAimYAfterX = 4;
 constexpr char kKeyboardName[] = "<LOC>Keyboard";
 constexpr char kMouseName[] = "<LOC>Mouse";
-
-enum class Representation { Float, Int32, Double, Byte, Short };
-
-Representation RepresentationOf(const char* dataType) {
-    if (std::strcmp(dataType, "float") == 0) return Representation::Float;
-    if (std::strcmp(dataType, "int") == 0) return Representation::Int32;
-    if (std::strcmp(dataType, "long") == 0) return Representation::Int32;
-    if (std::strcmp(dataType, "double") == 0) return Representation::Double;
-    if (std::strcmp(dataType, "byte") == 0) return Representation::Byte;
-    return Representation::Short;
-}
 
 // One value in the game's representation, ready to be stored.
 struct StoredValue {

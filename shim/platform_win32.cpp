@@ -103,6 +103,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                                DWORD size, LPCSTR fileName) {
     return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
 }
+DWORD GetFileAttributesA(LPCSTR fileName) { return ::GetFileAttributesA(fileName); }
+void OutputDebugStringA(LPCSTR text) { ::OutputDebugStringA(text); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return ::MessageBoxA(owner, text, caption, type);

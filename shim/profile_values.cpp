@@ -36,6 +36,8 @@ bool TakeDigits(const char* text, int base, bool negative, int32_t* value) {
     return true;
 }
 
+char LowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Skips blanks and an optional sign.
 const char* SkipBlanksAndSign(const char* text, bool* negative) {
     while (IsBlank(*text)) ++text;
@@ -65,4 +67,11 @@ bool ScanProfileDecimal(const char* text, int32_t* value) {
     bool negative;
     text = SkipBlanksAndSign(text, &negative);
     return TakeDigits(text, 10, negative, value);
+}
+
+bool SameProfileName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (LowerCase(*a) != LowerCase(*b)) return false;
+    }
+    return *a == *b;
 }

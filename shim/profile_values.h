@@ -1,5 +1,5 @@
 // The profile's value rules: numbers (decimal, "0x" hexadecimal, leading-"0" octal, saturating to
-// signed 32 bits) and decimals (the "%d" scan).
+// signed 32 bits) and decimals (the "%d" scan); and how names are matched.
 #pragma once
 #include <cstdint>
 
@@ -7,3 +7,7 @@ int32_t ParseProfileNumber(const char* text);
 // Returns true and stores the value when the text begins with a decimal number; otherwise leaves
 // *value alone and returns false.
 bool ScanProfileDecimal(const char* text, int32_t* value);
+
+// Whether two section or key names are the same name: the profile finds names without regard to
+// the case of the letters A to Z.
+bool SameProfileName(const char* a, const char* b);

@@ -1,6 +1,8 @@
 #include "startup.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "game_profile.h"
@@ -11,6 +13,21 @@
 namespace {
 
 constexpr char kPlatformLibraryName[] = "\\DINPUT.DLL";
+// A debug line: the prefix, a reason with its names and values, and a path.
+constexpr size_t kDebugLineCapacity = 32 + kRefusalTextCapacity + kPathCapacity;
+
+// Tells a debug-output viewer (or Wine's debugstr channel) why the shim does not do its work.
+// One line, with the shim's name in front so that it can be picked out of a game's own output.
+void SendDebugLine(const char* format, ...) {
+    char line[kDebugLineCapacity];
+    int length = std::snprintf(line, sizeof line, "Morvane: ");
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + length, sizeof line - length - 1, format, args);
+    va_end(args);
+    std::strcat(line, "\n");
+    platform::OutputDebugStringA(line);
+}
 
 template <typename Function>
 void Bind(Function& slot, HMODULE module, const char* name) {
@@ -20,16 +37,24 @@ void Bind(Function& slot, HMODULE module, const char* name) {
 }
 
 // The platform's DINPUT.DLL from the system directory. When it cannot be found or loaded, its
-// seven entry points stay empty and the exports answer with failure codes instead of forwarding.
+// seven entry points stay empty and the exports answer with failure codes instead of forwarding;
+// the debug line says which file or entry point was missing.
 void BindPlatformLibrary() {
     char path[kPathCapacity + sizeof kPlatformLibraryName];
     UINT length = platform::GetSystemDirectoryA(path, kPathCapacity);
     // 0: failed; kPathCapacity or more: the size the folder would need, nothing stored.
-    if (length == 0 || length >= kPathCapacity) return;
+    if (length == 0 || length >= kPathCapacity) {
+        SendDebugLine("the system folder is not known, so the system's DINPUT.DLL is not loaded "
+                      "and DirectInput calls fail");
+        return;
+    }
     std::memcpy(path + length, kPlatformLibraryName, sizeof kPlatformLibraryName);
     HMODULE library = platform::LoadLibraryA(path);
     // No module: asking it for entry points would search the game's own executable.
-    if (!library) return;
+    if (!library) {
+        SendDebugLine("cannot load %s, so DirectInput calls fail", path);
+        return;
+    }
     Bind(realLibrary.DllCanUnloadNow, library, "DllCanUnloadNow");
     Bind(realLibrary.DllRegisterServer, library, "DllRegisterServer");
     Bind(realLibrary.DllUnregisterServer, library, "DllUnregisterServer");
@@ -37,6 +62,36 @@ void BindPlatformLibrary() {
     Bind(realLibrary.DirectInputCreateA, library, "DirectInputCreateA");
     Bind(realLibrary.DirectInputCreateW, library, "DirectInputCreateW");
     Bind(realLibrary.DirectInputCreateEx, library, "DirectInputCreateEx");
+
+    const struct {
+        bool bound;
+        const char* name;
+    } entryPoints[] = {{realLibrary.DllCanUnloadNow != nullptr, "DllCanUnloadNow"},
+                       {realLibrary.DllRegisterServer != nullptr, "DllRegisterServer"},
+                       {realLibrary.DllUnregisterServer != nullptr, "DllUnregisterServer"},
+                       {realLibrary.DllGetClassObject != nullptr, "DllGetClassObject"},
+                       {realLibrary.DirectInputCreateA != nullptr, "DirectInputCreateA"},
+                       {realLibrary.DirectInputCreateW != nullptr, "DirectInputCreateW"},
+                       {realLibrary.DirectInputCreateEx != nullptr, "DirectInputCreateEx"}};
+    char missing[160] = "";
+    for (const auto& entry : entryPoints) {
+        if (entry.bound) continue;
+        if (missing[0]) std::strcat(missing, ", ");
+        std::strcat(missing, entry.name);
+    }
+    if (missing[0]) SendDebugLine("%s has no %s, so those calls fail", path, missing);
+}
+
+// The line that goes with the failure message: why the profile was refused, and which file.
+void SendRefusalLine() {
+    char reason[kRefusalTextCapacity];
+    DescribeProfileRefusal(profileRefusal, shimState.iniPath, reason, sizeof reason);
+    const RefusalReason kind = profileRefusal.reason;
+    if (kind == RefusalReason::kNoPath || kind == RefusalReason::kNoFile) {
+        SendDebugLine("profile refused: %s", reason);
+    } else {
+        SendDebugLine("profile refused: %s (in %s)", reason, shimState.iniPath);
+    }
 }
 
 // Raw Input is bound by name: a platform without it leaves these empty, and their users check.
@@ -58,6 +113,7 @@ void InitializeShim() {
     if (shimState.profileActive == 1) {
         HookGameWindow();
     } else {
+        SendRefusalLine();
         platform::MessageBoxA(nullptr, "Morvane installation failed.", "Morvane", MB_OK);
     }
     // Last, and with release order: a thread that sees 1 also sees everything start-up wrote.

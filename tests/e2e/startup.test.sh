@@ -5,6 +5,9 @@
 # during the first call and never again, and the platform's own results pass through; with a
 # usable one there is no box and the profile is in force (the DirectInput object is a proxy).
 # The probe's watcher thread reads each box and presses OK, so no case waits on a person.
+# The shim's debug line is read from Wine's log (debug-output channels on): for a refused profile
+# exactly one line, sent before the box, whose reason is word for word the "refused:" line of
+# MorvaneCheck.exe run over the same file; for a usable profile none, and the checker accepts.
 # Argument: the target build folder.
 set -uo pipefail
 source "$(dirname "$0")/lib/testbed.sh"
@@ -12,7 +15,24 @@ tb_init "$1" startup
 tb_start_x
 
 probe=$TB_BUILD/tests/e2e/programs/startup_probe.exe
+checker=$TB_DIST/MorvaneCheck.exe
 failure_box='text=Morvane installation failed. buttons=OK icons=0'
+# Players see the line with WINEDEBUG=+debugstr (Wine 8's channel for OutputDebugStringA; newer
+# Wine traces it on "seh", which players are told to add): the test reads it the same way.
+export TB_WINEDEBUG=+debugstr,warn+seh
+[ -f "$checker" ] || tb_fail "no $checker (build the target first)"
+
+# debug_lines ERR: the debug strings in a Wine log, unescaped, one per line. Each is taken from
+# OutputDebugStringA's own trace (Wine traces it again from the exception dispatch, on "seh").
+debug_lines() {
+    python3 - "$1" <<'PY'
+import re, sys
+for line in open(sys.argv[1], encoding="latin-1"):
+    m = re.search(r':OutputDebugStringA "((?:[^"\\]|\\.)*)"', line)
+    if m:
+        print(m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\n"))
+PY
+}
 
 # A complete two-player profile; each case below derives its file from it with sed.
 complete=$TB_WORK/complete.ini
@@ -41,6 +61,19 @@ run_case() {
     tb_check "$name: the probe ran to its end" test "$rc" -eq 0
     tb_check "$name: the game loaded the DINPUT.DLL beside it" \
         grep -qiF "loaded Z:${dir//\//\\}\\DINPUT.DLL" "$out"
+    debug=$TB_WORK/$name.debug
+    debug_lines "$dir/startup_probe.exe.err" >"$debug"
+    sed "s/^/[$name debug] /" "$debug" >&2
+
+    # The checker over the same file, in the same folder, as a player runs it.
+    cp "$checker" "$dir/"
+    TB_WINEDEBUG=-all tb_wine_start 60 "$dir" MorvaneCheck.exe
+    tb_wait_exit "$TB_LAST_PID" 60
+    check_status=$?
+    check_out=$TB_WORK/$name.check
+    tr -d '\r' <"$dir/MorvaneCheck.exe.out" >"$check_out"
+    tr -d '\r' <"$dir/MorvaneCheck.exe.err" >>"$check_out"
+    sed "s/^/[$name check] /" "$check_out" >&2
 }
 
 line() { grep -m1 "^$1" "$out"; }
@@ -50,6 +83,21 @@ passes_through() {
     local l
     l=$(line "$1 ") || return 1
     [[ $l =~ result=([0-9A-F]+)\ platform=([0-9A-F]+) ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ]
+}
+
+# The shim's lines in the debug log.
+shim_lines() { grep '^Morvane: ' "$debug"; }
+# Whether the log holds FIRST, then SECOND (whole lines, by their beginnings).
+in_order() {
+    awk -v a="$1" -v b="$2" 'index($0, a) == 1 && !x { x = NR } index($0, b) == 1 && x && !y { y = NR }
+                             END { exit !(x && y) }' "$debug"
+}
+# The checker refuses with the reason of the shim's line (the line may add the file's path).
+checker_agrees() {
+    local reason
+    reason=$(sed -n '1s/^refused: //p' "$check_out")
+    [ "$check_status" -eq 1 ] && [ -n "$reason" ] &&
+        [[ "$(shim_lines)" == "Morvane: profile refused: $reason"* ]]
 }
 
 expect_refused() {
@@ -62,6 +110,11 @@ expect_refused() {
         test "$(line call1)" = "call1 result=00000000 object=platform"
     tb_check "$name: later calls pass the platform's answers through" \
         eval 'passes_through call2 && passes_through call3'
+    tb_check "$name: one debug line from the shim, saying why" \
+        test "$(shim_lines | grep -c '^Morvane: profile refused: ')" -eq 1 -a "$(shim_lines | wc -l)" -eq 1
+    tb_check "$name: the line comes in the first call, before the box" \
+        eval "in_order 'probe: call 1' 'Morvane: profile refused: ' &&
+              in_order 'Morvane: profile refused: ' 'probe: box shown'"
 }
 
 expect_in_force() {
@@ -71,22 +124,38 @@ expect_in_force() {
         test "$(line call1)" = "call1 result=00000000 object=proxy"
     tb_check "$name: later calls pass the platform's answers through" \
         eval 'passes_through call2 && passes_through call3'
+    tb_check "$name: no debug line from the shim" test -z "$(shim_lines)"
+    tb_check "$name: the checker accepts the profile" \
+        eval '[ "$check_status" -eq 0 ] && grep -qx "accepted: \[Probe\]" "$check_out"'
 }
 
 run_case no_profile -
 expect_refused no_profile
+tb_check "no_profile: the line names the missing file" \
+    eval '[[ "$(shim_lines)" == "Morvane: profile refused: there is no file Z:"*"\\Morvane.ini" ]]'
+tb_check "no_profile: the checker cannot read the file" \
+    eval '[ "$check_status" -eq 2 ] && grep -q "Morvane.ini: there is no such file" "$check_out"'
 
 run_case complete_profile ''
 expect_in_force complete_profile
 
 run_case section_missing 's/^UseConfig=Probe/UseConfig=Elsewhere/'
 expect_refused section_missing
+tb_check "section_missing: the line names the key and the value found" \
+    eval '[[ "$(shim_lines)" == "Morvane: profile refused: [General] UseConfig is \"Elsewhere\""* ]]'
+tb_check "section_missing: the checker gives the shim's reason" checker_agrees
 
 run_case scale_width_abc 's/^ScaleWidth=.*/ScaleWidth=abc/'
 expect_refused scale_width_abc
+tb_check "scale_width_abc: the line names the key and the value found" \
+    eval '[[ "$(shim_lines)" == "Morvane: profile refused: [Probe] ScaleWidth is \"abc\""* ]]'
+tb_check "scale_width_abc: the checker gives the shim's reason" checker_agrees
 
 run_case two_players_without_player2_trigger '/^Player2Trigger=/d'
 expect_refused two_players_without_player2_trigger
+tb_check "two_players_without_player2_trigger: the line names the key and the value found" \
+    eval '[[ "$(shim_lines)" == "Morvane: profile refused: [Probe] has no Player2Trigger"* ]]'
+tb_check "two_players_without_player2_trigger: the checker gives the shim's reason" checker_agrees
 
 run_case one_player_without_player2_trigger 's/^NumPlayers=2/NumPlayers=1/; /^Player2Trigger=/d'
 expect_in_force one_player_without_player2_trigger

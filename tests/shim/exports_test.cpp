@@ -254,6 +254,8 @@ TEST_F(ExportsTest, FirstCallOfAnyExportStartsTheShimOnceThenForwards) {
             std::strncpy(buffer, fallback ? fallback : "", size);
             return static_cast<DWORD>(std::strlen(buffer));
         };
+        fakes().GetFileAttributesA = [](LPCSTR) { return INVALID_FILE_ATTRIBUTES; };
+        fakes().OutputDebugStringA = [](LPCSTR) {};
         fakes().MessageBoxA = [&](HWND, LPCSTR, LPCSTR, UINT) {
             ++messages;
             return IDOK;

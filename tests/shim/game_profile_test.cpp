@@ -1,9 +1,11 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game_profile.h"
 #include "ini_file.h"
+#include "temp_file.h"
 #include "shim_test.h"
 
 namespace {
@@ -151,9 +153,16 @@ protected:
         fakes().GetPrivateProfileStringA = [this](LPCSTR section, LPCSTR key, LPCSTR fallback,
                                                   LPSTR buffer, DWORD size, LPCSTR file) -> DWORD {
             EXPECT_STREQ(file, kIniPath);
-            keysRead.push_back(key);
+            if (key) keysRead.push_back(key);  // a null key asks for the section's key names
             return hostini::GetPrivateProfileStringA(section, key, fallback, buffer, size,
                                                      profile.path());
+        };
+        fakes().GetFileAttributesA = [this](LPCSTR file) -> DWORD {
+            EXPECT_STREQ(file, kIniPath);
+            std::FILE* there = std::fopen(profile.path(), "rb");
+            if (!there) return INVALID_FILE_ATTRIBUTES;
+            std::fclose(there);
+            return FILE_ATTRIBUTE_NORMAL;
         };
     }
     void TearDown() override {
@@ -254,6 +263,7 @@ struct ProfileCase {
     int32_t result;
     const char* lastKeyRead;  // what decided; nothing after it is read
     int32_t numPlayers;
+    const char* refusal;  // the reason as told, "" when accepted
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.name; }
@@ -268,40 +278,89 @@ TEST_P(ProfileCases, DecideAndStopWhereTheyShould) {
     ASSERT_FALSE(keysRead.empty());
     EXPECT_EQ(keysRead.back(), c.lastKeyRead);
     EXPECT_EQ(shimState.numPlayers, c.numPlayers);
+    char told[kRefusalTextCapacity];
+    DescribeProfileRefusal(profileRefusal, shimState.iniPath, told, sizeof told);
+    EXPECT_STREQ(told, c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Profile, ProfileCases,
     ::testing::Values(
-        // Refused.
-        ProfileCase{"empty_UseConfig", {{"General", "UseConfig", ""}}, 0, "UseConfig", 2},
-        ProfileCase{"no_UseConfig", {{"General", "UseConfig", nullptr}}, 0, "UseConfig", 2},
+        // Refused, and why.
+        ProfileCase{"empty_UseConfig", {{"General", "UseConfig", ""}}, 0, "UseConfig", 2,
+                    "[General] UseConfig is empty"},
+        ProfileCase{"no_UseConfig", {{"General", "UseConfig", nullptr}}, 0, "UseConfig", 2,
+                    "[General] has no UseConfig"},
         ProfileCase{"UseConfig_names_no_section", {{"General", "UseConfig", "Nowhere"}}, 0,
-                    "WindowClass", 2},
-        ProfileCase{"no_WindowClass", {{"Gallery", "WindowClass", nullptr}}, 0, "WindowClass", 2},
-        ProfileCase{"empty_WindowTitle", {{"Gallery", "WindowTitle", ""}}, 0, "WindowTitle", 2},
-        ProfileCase{"ScaleWidth_not_a_number", {{"Gallery", "ScaleWidth", "abc"}}, 0, "ScaleWidth", 2},
-        ProfileCase{"ScaleWidth_zero", {{"Gallery", "ScaleWidth", "0x0"}}, 0, "ScaleWidth", 2},
-        ProfileCase{"no_ScaleHeight", {{"Gallery", "ScaleHeight", nullptr}}, 0, "ScaleHeight", 2},
-        ProfileCase{"Player1Trigger_zero", {{"Gallery", "Player1Trigger", "0"}}, 0, "Player1Trigger", 2},
+                    "WindowClass", 2,
+                    "[General] UseConfig is \"Nowhere\", but the file has no section of that name "
+                    "with keys in it"},
+        ProfileCase{"no_WindowClass", {{"Gallery", "WindowClass", nullptr}}, 0, "WindowClass", 2,
+                    "[Gallery] has no WindowClass"},
+        ProfileCase{"empty_WindowTitle", {{"Gallery", "WindowTitle", ""}}, 0, "WindowTitle", 2,
+                    "[Gallery] WindowTitle is empty"},
+        ProfileCase{"ScaleWidth_not_a_number", {{"Gallery", "ScaleWidth", "abc"}}, 0, "ScaleWidth", 2,
+                    "[Gallery] ScaleWidth is \"abc\", which reads as 0 (it must be a number other "
+                    "than 0)"},
+        ProfileCase{"ScaleWidth_zero", {{"Gallery", "ScaleWidth", "0x0"}}, 0, "ScaleWidth", 2,
+                    "[Gallery] ScaleWidth is \"0x0\", which reads as 0 (it must be a number other "
+                    "than 0)"},
+        ProfileCase{"empty_ScaleWidth", {{"Gallery", "ScaleWidth", ""}}, 0, "ScaleWidth", 2,
+                    "[Gallery] ScaleWidth is empty (it must be a number other than 0)"},
+        ProfileCase{"no_ScaleHeight", {{"Gallery", "ScaleHeight", nullptr}}, 0, "ScaleHeight", 2,
+                    "[Gallery] has no ScaleHeight (it must be a number other than 0)"},
+        ProfileCase{"Player1Trigger_zero", {{"Gallery", "Player1Trigger", "0"}}, 0, "Player1Trigger", 2,
+                    "[Gallery] Player1Trigger is \"0\", which reads as 0 (every player up to "
+                    "NumPlayers needs a trigger key code other than 0)"},
         ProfileCase{"two_players_without_Player2Trigger", {{"Gallery", "Player2Trigger", nullptr}}, 0,
-                    "Player2Trigger", 2},
+                    "Player2Trigger", 2,
+                    "[Gallery] has no Player2Trigger (every player up to NumPlayers needs a trigger "
+                    "key code other than 0)"},
         ProfileCase{"default_two_players_without_Player2Trigger",
                     {{"Gallery", "NumPlayers", nullptr}, {"Gallery", "Player2Trigger", nullptr}}, 0,
-                    "Player2Trigger", 2},
+                    "Player2Trigger", 2,
+                    "[Gallery] has no Player2Trigger (every player up to NumPlayers needs a trigger "
+                    "key code other than 0)"},
+        // The section is named as UseConfig names it; a long value is cut and marked.
+        ProfileCase{"refusal_names_the_section_as_UseConfig_does",
+                    {{"General", "UseConfig", "GALLERY"},
+                     {"Gallery", "ScaleHeight", "x12345678901234567890123456789012345678901234567890"}},
+                    0, "ScaleHeight", 2,
+                    "[GALLERY] ScaleHeight is \"x1234567890123456789012345678901234567890123...\", "
+                    "which reads as 0 (it must be a number other than 0)"},
         // Accepted.
         ProfileCase{"UseConfig_in_another_case", {{"General", "UseConfig", "GALLERY"}}, 1,
-                    "Player2Device", 2},
+                    "Player2Device", 2, ""},
         ProfileCase{"one_player_needs_no_player2_keys",
                     {{"Gallery", "NumPlayers", "1"}, {"Gallery", "Player2Trigger", nullptr}}, 1,
-                    "Player1Device", 1},
-        ProfileCase{"five_players_count_as_two", {{"Gallery", "NumPlayers", "5"}}, 1, "Player2Device", 2},
+                    "Player1Device", 1, ""},
+        ProfileCase{"five_players_count_as_two", {{"Gallery", "NumPlayers", "5"}}, 1, "Player2Device",
+                    2, ""},
         ProfileCase{"no_players", {{"Gallery", "NumPlayers", "0"}, {"Gallery", "Player1Trigger", "0"}},
-                    1, "NumPlayers", 0},
-        ProfileCase{"negative_players", {{"Gallery", "NumPlayers", "-1"}}, 1, "NumPlayers", -1},
+                    1, "NumPlayers", 0, ""},
+        ProfileCase{"negative_players", {{"Gallery", "NumPlayers", "-1"}}, 1, "NumPlayers", -1, ""},
         // Key codes beyond the keyboard state are the keyboard's concern, not a reason to refuse.
-        ProfileCase{"key_code_beyond_255", {{"Gallery", "Player1Trigger", "300"}}, 1, "Player2Device", 2}),
+        ProfileCase{"key_code_beyond_255", {{"Gallery", "Player1Trigger", "300"}}, 1, "Player2Device",
+                    2, ""}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+TEST_F(GameProfileTest, MissingFileIsToldByItsPath) {
+    profile.Write(nullptr);
+    ASSERT_EQ(LoadGameProfile(), 0);
+    char told[kRefusalTextCapacity];
+    DescribeProfileRefusal(profileRefusal, shimState.iniPath, told, sizeof told);
+    EXPECT_STREQ(told, "there is no file C:\\Games\\Gallery\\Morvane.ini");
+}
+
+// The checker loads one section after another: a reason never outlives its load.
+TEST_F(GameProfileTest, EachLoadStartsWithoutAReason) {
+    Edit("Gallery", "WindowTitle", "");
+    ASSERT_EQ(LoadGameProfile(), 0);
+    ASSERT_EQ(profileRefusal.reason, RefusalReason::kEmptyValue);
+    Edit("Gallery", "WindowTitle", "T");
+    EXPECT_EQ(LoadGameSection(), 1);  // the section that UseConfig named before
+    EXPECT_EQ(profileRefusal.reason, RefusalReason::kNone);
+}
 
 TEST_F(GameProfileTest, PlayersBeyondNumPlayersAreNotRead) {
     Edit("Gallery", "NumPlayers", "1");
@@ -419,9 +478,12 @@ TEST_F(GameProfileTest, ProfilePathIsBuiltBesideTheExecutableOrRefused) {
             buffer[0] = '\0';
             return 0;
         };
+        fakes().GetFileAttributesA = [](LPCSTR) -> DWORD { return INVALID_FILE_ATTRIBUTES; };
         EXPECT_EQ(LoadGameProfile(), 0);  // refused in any case: this profile is empty
         EXPECT_EQ(asked, c.iniPath);
         EXPECT_EQ(std::string(shimState.iniPath), c.iniPath);
+        EXPECT_EQ(profileRefusal.reason,
+                  c.iniPath.empty() ? RefusalReason::kNoPath : RefusalReason::kNoFile);
     }
 }
 

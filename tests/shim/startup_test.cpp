@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "ini_file.h"
+#include "temp_file.h"
 #include "shim_test.h"
 #include "startup.h"
 
@@ -55,6 +57,8 @@ protected:
         bound.clear();
         hooks.clear();
         boxes.clear();
+        lines.clear();
+        told.clear();
         profileLoads = 0;
         onBox = nullptr;
         dinputExports = {{"DllCanUnloadNow", Address(StandInCanUnloadNow)},
@@ -101,8 +105,20 @@ protected:
             hooks.push_back(std::string(className) + "|" + title);
             return nullptr;  // the game window is not up yet: the keyboard poll retries
         };
+        fakes().GetFileAttributesA = [this](LPCSTR file) -> DWORD {
+            EXPECT_STREQ(file, "C:\\Games\\Morvane.ini");
+            std::FILE* there = std::fopen(profile.path(), "rb");
+            if (!there) return INVALID_FILE_ATTRIBUTES;
+            std::fclose(there);
+            return FILE_ATTRIBUTE_NORMAL;
+        };
+        fakes().OutputDebugStringA = [this](LPCSTR text) {
+            lines.push_back(text);
+            told.push_back("line");
+        };
         fakes().MessageBoxA = [this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) -> int {
             boxes.push_back(std::string(text) + "|" + caption);
+            told.push_back("box");
             EXPECT_EQ(owner, nullptr);
             EXPECT_EQ(type, static_cast<UINT>(MB_OK));
             if (onBox) onBox();
@@ -123,6 +139,8 @@ public:  // the cases below arrange these
     std::vector<std::string> bound;
     std::vector<std::string> hooks;
     std::vector<std::string> boxes;
+    std::vector<std::string> lines;  // debug lines sent
+    std::vector<std::string> told;   // "line" and "box", in the order the user would see them
     int profileLoads = 0;
     std::function<void()> onBox;
 };
@@ -155,6 +173,7 @@ TEST_F(StartupTest, UsableProfileBindsEverythingAndHooksTheWindow) {
     EXPECT_EQ(shimState.profileActive, 1);
     EXPECT_EQ(hooks, (std::vector<std::string>{"LumtraxGallery|Lumtrax Gallery"}));
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(shimState.initialized, 1);
 }
 
@@ -165,6 +184,9 @@ TEST_F(StartupTest, UnusableProfileShowsTheMessageOnceAndPassesThrough) {
     EnsureShimStarted();
 
     EXPECT_EQ(boxes, (std::vector<std::string>{kFailureBox}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Morvane: profile refused: there is no file C:\\Games\\Morvane.ini\n"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"line", "box"}));
     EXPECT_EQ(shimState.profileActive, 0);
     EXPECT_TRUE(hooks.empty());
     EXPECT_EQ(shimState.initialized, 1);
@@ -175,7 +197,20 @@ TEST_F(StartupTest, UnusableProfileShowsTheMessageOnceAndPassesThrough) {
     EnsureShimStarted();
     EnsureShimStarted();
     EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(profileLoads, 1);
+}
+
+// The line names the key, the value found and the file the shim read.
+TEST_F(StartupTest, RefusedProfileIsExplainedInOneLineBeforeTheMessage) {
+    profile.Write("[General]\r\nUseConfig=Gallery\r\n[Gallery]\r\nWindowClass=C\r\nWindowTitle=T\r\n"
+                  "ScaleWidth=abc\r\n");
+    InitializeShim();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Morvane: profile refused: [Gallery] ScaleWidth is \"abc\", which reads as 0 "
+                         "(it must be a number other than 0) (in C:\\Games\\Morvane.ini)\n"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"line", "box"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{kFailureBox}));
 }
 
 // What start-up does when the platform library is not there whole: the missing entry points stay
@@ -185,12 +220,25 @@ TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty)
         const char* name;
         std::function<void(StartupTest&)> arrange;
         int dinputBound;  // entry points asked of the platform library
+        const char* line;  // the debug line that says what is missing
     };
     const Case cases[] = {
-        {"library not loaded", [](StartupTest& t) { t.dinputLoads = false; }, 0},
-        {"system directory unknown", [](StartupTest& t) { t.systemDirectory = ""; }, 0},
-        {"system directory too long", [](StartupTest& t) { t.systemDirectoryLength = 300; }, 0},
-        {"entry point missing", [](StartupTest& t) { t.dinputExports.erase(t.dinputExports.begin() + 4); }, 7},
+        {"library not loaded", [](StartupTest& t) { t.dinputLoads = false; }, 0,
+         "Morvane: cannot load C:\\windows\\system32\\DINPUT.DLL, so DirectInput calls fail\n"},
+        {"system directory unknown", [](StartupTest& t) { t.systemDirectory = ""; }, 0,
+         "Morvane: the system folder is not known, so the system's DINPUT.DLL is not loaded and "
+         "DirectInput calls fail\n"},
+        {"system directory too long", [](StartupTest& t) { t.systemDirectoryLength = 300; }, 0,
+         "Morvane: the system folder is not known, so the system's DINPUT.DLL is not loaded and "
+         "DirectInput calls fail\n"},
+        {"entry points missing",
+         [](StartupTest& t) {
+             t.dinputExports.erase(t.dinputExports.begin() + 4);
+             t.dinputExports.erase(t.dinputExports.begin());
+         },
+         7,
+         "Morvane: C:\\windows\\system32\\DINPUT.DLL has no DllCanUnloadNow, DirectInputCreateA, "
+         "so those calls fail\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +256,9 @@ TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty)
         if (c.dinputBound == 7) {
             EXPECT_EQ(realLibrary.DirectInputCreateEx, &StandInCreateEx);
         }
+        // Told once, and with a usable profile nothing else: no message box.
+        EXPECT_EQ(lines, (std::vector<std::string>{c.line}));
+        EXPECT_TRUE(boxes.empty());
     }
 }
 

@@ -1,4 +1,4 @@
-// The body of a strict fake operation: forward to the test's std::function, or fail the test
+// The bodies of a strict fake operation: forward to the test's std::function, or fail the test
 // ("unexpected call") and return a zero value when the test did not set one.
 #pragma once
 
@@ -12,4 +12,15 @@
             return {};                                                  \
         }                                                               \
         return op(__VA_ARGS__);                                         \
+    } while (0)
+
+// The same for an operation that returns nothing.
+#define FAKE_VOID_CALL_OF(fakes, name, ...)                             \
+    do {                                                                \
+        auto& op = (fakes).name;                                        \
+        if (!op) {                                                      \
+            ADD_FAILURE() << "unexpected platform call: " #name;       \
+            return;                                                     \
+        }                                                               \
+        op(__VA_ARGS__);                                                \
     } while (0)

@@ -4,6 +4,7 @@
 
 #include "fake_call.h"
 
+#include "game_profile.h"
 #include "gun_position.h"
 
 namespace fake {
@@ -20,12 +21,14 @@ void ResetShimRecords() {
     playerSlots[0] = PlayerSlot{};
     playerSlots[1] = PlayerSlot{};
     realLibrary = RealLibrary{};
+    profileRefusal = ProfileRefusal{};
     ForgetCheckedAimTargets();
 }
 
 }  // namespace fake
 
 #define FAKE_CALL(name, ...) FAKE_CALL_OF(fake::platform(), name, __VA_ARGS__)
+#define FAKE_VOID_CALL(name, ...) FAKE_VOID_CALL_OF(fake::platform(), name, __VA_ARGS__)
 
 namespace platform {
 
@@ -44,18 +47,13 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T le
 }
 DWORD GetTickCount() { FAKE_CALL(GetTickCount); }
 DWORD GetCurrentThreadId() { FAKE_CALL(GetCurrentThreadId); }
-void Sleep(DWORD milliseconds) {
-    auto& op = fake::platform().Sleep;
-    if (!op) {
-        ADD_FAILURE() << "unexpected platform call: Sleep";
-        return;
-    }
-    op(milliseconds);
-}
+void Sleep(DWORD milliseconds) { FAKE_VOID_CALL(Sleep, milliseconds); }
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName) {
     FAKE_CALL(GetPrivateProfileStringA, section, key, defaultValue, buffer, size, fileName);
 }
+DWORD GetFileAttributesA(LPCSTR fileName) { FAKE_CALL(GetFileAttributesA, fileName); }
+void OutputDebugStringA(LPCSTR text) { FAKE_VOID_CALL(OutputDebugStringA, text); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     FAKE_CALL(MessageBoxA, owner, text, caption, type);

@@ -1,5 +1,7 @@
 // Loads DINPUT.DLL by its plain name, so the copy beside the program is found first, and makes
 // three export calls; a watcher thread reads and dismisses every message box titled "Morvane".
+// Marks its own steps with debug lines ("probe: call 1", "probe: box shown"), so that a Wine log
+// taken with the debug-output channels on shows where the shim's own debug line falls.
 // Prints one line per fact, for tests/e2e/startup.test.sh:
 //   loaded <path of the DINPUT.DLL in use>
 //   box call=<n> text=<text> buttons=<visible buttons' texts> icons=<icons shown>
@@ -74,6 +76,7 @@ DWORD WINAPI WatchForBoxes(LPVOID) {
             BoxContents contents;
             EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(&contents));
             InterlockedIncrement(&boxesSeen);
+            OutputDebugStringA("probe: box shown\n");
             Print("box call=%ld text=%s buttons=%s icons=%d\n", call, contents.text.c_str(),
                   contents.buttons.c_str(), contents.icons);
             // Press OK the way a click does: the button tells its dialog.
@@ -115,6 +118,7 @@ int main() {
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
 
+    OutputDebugStringA("probe: call 1\n");
     currentCall = 1;
     LPDIRECTINPUTA input = nullptr;
     HRESULT first = shimCreate(instance, 0x0700, &input, nullptr);
