@@ -30,6 +30,15 @@ void BindPlatformLibrary() {
     HMODULE library = platform::LoadLibraryA(path);
     // No module: asking it for entry points would search the game's own executable.
     if (!library) return;
+    // This very library, copied into the system folder: forwarding to it would call itself
+    // until the stack ran out, so it counts as no platform library at all.
+    HMODULE self = nullptr;
+    if (platform::GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&InitializeShim), &self) &&
+        library == self) {
+        return;
+    }
     Bind(realLibrary.DllCanUnloadNow, library, "DllCanUnloadNow");
     Bind(realLibrary.DllRegisterServer, library, "DllRegisterServer");
     Bind(realLibrary.DllUnregisterServer, library, "DllUnregisterServer");
