@@ -27,18 +27,20 @@ HRESULT WINAPI ShimDirectInputCreateA(HINSTANCE instance, DWORD version, LPDIREC
     return result;
 }
 
-HRESULT WINAPI ShimDirectInputCreateEx(HINSTANCE instance, DWORD version, REFIID riid,
-                                       LPVOID* out, LPUNKNOWN outer) {
+FORWARDS_NULL_IDS HRESULT WINAPI ShimDirectInputCreateEx(HINSTANCE instance, DWORD version,
+                                                         REFIID riid, LPVOID* out,
+                                                         LPUNKNOWN outer) {
     EnsureShimStarted();
     const auto real = realLibrary.DirectInputCreateEx;
     if (real == nullptr) return DIERR_NOTINITIALIZED;
     // Only the two interfaces with a proxy table are wrapped; IDirectInput2A and every other id
     // reach the game as the real library made them.
     const void* table = nullptr;
-    if (shimState.profileActive) {
-        if (SameId(riid, ids::IID_IDirectInputA)) {
+    const GUID* id = IdAddress(riid);
+    if (shimState.profileActive && id != nullptr) {
+        if (SameId(*id, ids::IID_IDirectInputA)) {
             table = &DirectInputProxyTable;
-        } else if (SameId(riid, ids::IID_IDirectInput7A)) {
+        } else if (SameId(*id, ids::IID_IDirectInput7A)) {
             table = &DirectInput7ProxyTable;
         }
     }
@@ -62,7 +64,7 @@ HRESULT WINAPI ShimDllCanUnloadNow() {
     return real();
 }
 
-HRESULT WINAPI ShimDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
+FORWARDS_NULL_IDS HRESULT WINAPI ShimDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
     EnsureShimStarted();
     const auto real = realLibrary.DllGetClassObject;
     if (real == nullptr) return E_FAIL;

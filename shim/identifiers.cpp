@@ -15,3 +15,10 @@ const GUID IID_IDirectInputDeviceA = {0x5944E680, 0xC92E, 0x11CF, {0xBF, 0xC7, 0
 static_assert(sizeof(GUID) == 16, "an identifier is 16 bytes with no padding");
 
 bool SameId(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+const GUID* IdAddress(const GUID& id) {
+    // Read back through a volatile: the compiler would otherwise take a reference's address to be
+    // non-null and drop the callers' tests.
+    const GUID* volatile address = &id;
+    return address;
+}

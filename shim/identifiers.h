@@ -16,3 +16,7 @@ extern const GUID IID_IDirectInputDeviceA;
 
 // True when all 16 bytes of the two identifiers are equal.
 bool SameId(const GUID& a, const GUID& b);
+// The identifier's address, or null when the caller gave none: the header declares a reference,
+// but a game written in C passes a pointer, and it may be null. A missing identifier is never
+// read; the platform answers it.
+const GUID* IdAddress(const GUID& id);

@@ -13,6 +13,8 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
+// FALSE where the platform lacks it (before Windows XP).
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
 BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect);
 SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);
 DWORD GetTickCount();
@@ -27,6 +29,7 @@ void OutputDebugStringA(LPCSTR text);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int ShowCursor(BOOL show);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG newLong);
 BOOL SetPropA(HWND window, LPCSTR name, HANDLE data);
 HANDLE GetPropA(HWND window, LPCSTR name);
@@ -37,7 +40,9 @@ BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL ScreenToClient(HWND window, LPPOINT point);
 
 // Calls RegisterRawInputDevices through the bound pointer and survives any exception that the call
-// raises: returns FALSE and sets *faulted then. (The platform may raise from inside user32.)
+// raises: a fault is reported as FALSE, like a failed registration. `faulted` may be null; when it
+// is not, it tells a fault from a failure (for the guard's own tests). (The platform may raise from
+// inside user32.)
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted);
 

@@ -18,3 +18,10 @@
 
 #include <windows.h>
 #include <dinput.h>
+
+// The header declares identifiers (REFIID, REFGUID) as C++ references, but games are C programs
+// that pass pointers, and a null one is the platform's to answer. A function that hands such an
+// identifier on is marked, so that the host build's undefined-behaviour checker, which would stop at
+// a reference bound to null, lets it pass as the platform does. (GCC lets only the whole checker be
+// switched off for a function, not its null checks alone.)
+#define FORWARDS_NULL_IDS __attribute__((no_sanitize("undefined")))

@@ -90,6 +90,15 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     return ::GetModuleFileNameA(module, fileName, size);
 }
 HMODULE GetModuleHandleA(LPCSTR moduleName) { return ::GetModuleHandleA(moduleName); }
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
+    // Looked up when called: an import of it would keep the library from loading before XP.
+    using Function = BOOL(WINAPI*)(DWORD, LPCSTR, HMODULE*);
+    HMODULE kernel32 = ::GetModuleHandleA("kernel32.dll");
+    auto function = reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(kernel32, "GetModuleHandleExA")));
+    if (function == nullptr) return FALSE;
+    return function(flags, moduleName, module);
+}
 BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect) {
     return ::VirtualProtect(address, size, newProtect, oldProtect);
 }
@@ -111,6 +120,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 int ShowCursor(BOOL show) { return ::ShowCursor(show); }
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return ::FindWindowA(className, windowName); }
+LONG GetWindowLongA(HWND window, int index) { return ::GetWindowLongA(window, index); }
 LONG SetWindowLongA(HWND window, int index, LONG newLong) {
     return ::SetWindowLongA(window, index, newLong);
 }

@@ -36,9 +36,11 @@ namespace {
 
 enum class DeviceKind { None, Keyboard, Mouse };
 
-DeviceKind KindOf(REFGUID device) {
-    if (SameId(device, ids::GUID_SysMouse)) return DeviceKind::Mouse;
-    if (SameId(device, ids::GUID_SysKeyboard)) return DeviceKind::Keyboard;
+// No identifier (null) is no system device.
+DeviceKind KindOf(const GUID* device) {
+    if (device == nullptr) return DeviceKind::None;
+    if (SameId(*device, ids::GUID_SysMouse)) return DeviceKind::Mouse;
+    if (SameId(*device, ids::GUID_SysKeyboard)) return DeviceKind::Keyboard;
     return DeviceKind::None;
 }
 
@@ -55,10 +57,11 @@ void WrapCreated(HRESULT result, void** out, const void* table) {
 
 // CreateDevice of a DirectInput proxy (both tables): the system keyboard and mouse are wrapped.
 template <typename Interface>
-HRESULT STDMETHODCALLTYPE ProxyCreateDevice(Interface* self, REFGUID device,
-                                            LPDIRECTINPUTDEVICEA* out, LPUNKNOWN outer) {
+FORWARDS_NULL_IDS HRESULT STDMETHODCALLTYPE ProxyCreateDevice(Interface* self, REFGUID device,
+                                                              LPDIRECTINPUTDEVICEA* out,
+                                                              LPUNKNOWN outer) {
     Interface* inner = reinterpret_cast<Interface*>(reinterpret_cast<DirectInputProxy*>(self)->inner);
-    const DeviceKind kind = KindOf(device);
+    const DeviceKind kind = KindOf(IdAddress(device));
     const HRESULT result = inner->lpVtbl->CreateDevice(inner, device, out, outer);
     if (kind == DeviceKind::None) return result;
     const void* table = kind == DeviceKind::Mouse ? &MouseProxyTable : &KeyboardProxyTable;
@@ -69,13 +72,15 @@ HRESULT STDMETHODCALLTYPE ProxyCreateDevice(Interface* self, REFGUID device,
 // CreateDeviceEx of an IDirectInput7A proxy. The kind comes from the device GUID; the interface id
 // only decides how long the table must be: the base interface gets the 18-slot table, any other
 // (the extended interfaces, or one this library does not know) the longest device table.
-HRESULT STDMETHODCALLTYPE ProxyCreateDeviceEx(IDirectInput7A* self, REFGUID device, REFIID riid,
-                                              LPVOID* out, LPUNKNOWN outer) {
+FORWARDS_NULL_IDS HRESULT STDMETHODCALLTYPE ProxyCreateDeviceEx(IDirectInput7A* self,
+                                                                REFGUID device, REFIID riid,
+                                                                LPVOID* out, LPUNKNOWN outer) {
     IDirectInput7A* inner = reinterpret_cast<IDirectInput7A*>(reinterpret_cast<DirectInputProxy*>(self)->inner);
-    const DeviceKind kind = KindOf(device);
+    const DeviceKind kind = KindOf(IdAddress(device));
+    const GUID* interfaceId = IdAddress(riid);
     const HRESULT result = inner->lpVtbl->CreateDeviceEx(inner, device, riid, out, outer);
     if (kind == DeviceKind::None) return result;
-    const bool base = SameId(riid, ids::IID_IDirectInputDeviceA);
+    const bool base = interfaceId != nullptr && SameId(*interfaceId, ids::IID_IDirectInputDeviceA);
     const void* table;
     if (kind == DeviceKind::Mouse) {
         table = base ? static_cast<const void*>(&MouseProxyTable) : &MouseExtendedProxyTable;

@@ -26,7 +26,7 @@ struct Method<Result(STDMETHODCALLTYPE*)(Interface*, Args...)> {
 
     // Calls slot `Member` of the inner object of the proxy at `self`, made as a `Proxy` record.
     template <typename Proxy, auto Member>
-    static Result STDMETHODCALLTYPE Forward(Interface* self, Args... args) {
+    FORWARDS_NULL_IDS static Result STDMETHODCALLTYPE Forward(Interface* self, Args... args) {
         Interface* inner = reinterpret_cast<Interface*>(reinterpret_cast<Proxy*>(self)->inner);
         return (inner->lpVtbl->*Member)(inner, args...);
     }

@@ -55,6 +55,16 @@ void BindPlatformLibrary() {
         SendDebugLine("cannot load %s, so DirectInput calls fail", path);
         return;
     }
+    // This very library, copied into the system folder: forwarding to it would call itself
+    // until the stack ran out, so it counts as no platform library at all.
+    HMODULE self = nullptr;
+    if (platform::GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&InitializeShim), &self) &&
+        library == self) {
+        SendDebugLine("%s is this very library, so DirectInput calls fail", path);
+        return;
+    }
     Bind(realLibrary.DllCanUnloadNow, library, "DllCanUnloadNow");
     Bind(realLibrary.DllRegisterServer, library, "DllRegisterServer");
     Bind(realLibrary.DllUnregisterServer, library, "DllUnregisterServer");

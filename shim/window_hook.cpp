@@ -36,6 +36,11 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
+void StoreOriginalProcedure(HWND window, LONG procedure) {
+    platform::SetPropA(window, kOriginalProcProperty,
+                       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(static_cast<ULONG>(procedure))));
+}
+
 bool IsRawMode() { return std::strcmp(shimState.multiGun, "raw") == 0; }
 
 // Players whose slots are in use; the loader keeps numPlayers at 2 or below, and the bound keeps
@@ -82,8 +87,8 @@ constexpr SwitchAction kSwitchActions[] = {
 LRESULT HandleSwitchMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     for (const SwitchAction& action : kSwitchActions) {
         if (action.message != message) continue;
-        // The second gun's buttons belong to the game when there is no second gun.
-        if (action.player == 1 && shimState.numPlayers != 2) break;
+        // A gun's buttons belong to the game when there is no such gun.
+        if (!IsPlayer(action.player)) break;
         if (action.button == kTriggerButton && action.pressed != 0) {
             OnGunButton(action.player, action.button, 1, MessageX(lParam), MessageY(lParam),
                         static_cast<int32_t>(wParam & action.reloadAlsoDownMask));
@@ -153,7 +158,9 @@ void ReadRawReport(LPARAM lParam) {
     const USHORT buttons = mouse.usButtonFlags;
     for (int32_t player = 0; IsPlayer(player); ++player) {
         PlayerSlot& slot = playerSlots[player];
-        if (slot.rawDevice != report.header.hDevice) continue;
+        // A gun whose device was not found has none: reports without a device (input that other
+        // programs inject) are no gun's.
+        if (slot.rawDevice == nullptr || slot.rawDevice != report.header.hDevice) continue;
         MoveRawAim(slot, mouse);
         if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
             WriteGunPosition(player, slot.rawX, slot.rawY, 1);
@@ -202,26 +209,42 @@ LRESULT HandleRawMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void HookGameWindow() {
     HWND window = platform::FindWindowA(shimState.windowClass, shimState.windowTitle);
-    shimState.gameWindow = window;
     if (window == nullptr) return;
+    // Two threads may find the window at once (start-up and a keyboard poll); only the one that
+    // claims it subclasses, or the second would keep GameWindowProc as the game's procedure.
+    HWND unclaimed = nullptr;
+    if (!shimState.gameWindow.compare_exchange(unclaimed, window)) return;
 
+    // From here the window's procedure is our code: a game that frees the library before it
+    // destroys the window must not leave the procedure pointing at unmapped memory.
+    HMODULE self = nullptr;
+    platform::GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+        reinterpret_cast<LPCSTR>(&GameWindowProc), &self);
+
+    // The game's procedure goes on the window before ours replaces it, so that a message
+    // dispatched in between still finds where to go. Should the game's procedure have changed in
+    // between, the one actually replaced is stored.
+    const LONG current = platform::GetWindowLongA(window, GWL_WNDPROC);
+    StoreOriginalProcedure(window, current);
     // A window procedure is a 32-bit word on the target; the host's fakes only compare it.
     const LONG procedure =
         static_cast<LONG>(reinterpret_cast<uintptr_t>(&GameWindowProc));
     const LONG previous = platform::SetWindowLongA(window, GWL_WNDPROC, procedure);
-    platform::SetPropA(window, kOriginalProcProperty,
-                       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(static_cast<ULONG>(previous))));
+    if (previous != current) StoreOriginalProcedure(window, previous);
 
-    if (!IsRawMode() || realLibrary.RegisterRawInputDevices == nullptr) return;
+    // A profile without players reads no gun: no registration, whose lack of legacy messages
+    // would keep every click from the game.
+    if (!IsRawMode() || realLibrary.RegisterRawInputDevices == nullptr || !IsPlayer(0)) return;
     RAWINPUTDEVICE device = {};
     device.usUsagePage = kUsagePageGenericDesktop;
     device.usUsage = kUsageMouse;
     device.dwFlags = kRawInputFlags;
     device.hwndTarget = window;
-    BOOL faulted = FALSE;
+    // A registration that faults reads as one that failed.
     const BOOL registered = platform::RegisterRawInputDevicesGuarded(
-        realLibrary.RegisterRawInputDevices, &device, 1, sizeof(device), &faulted);
-    shimState.rawInputRegistered = (registered != FALSE && faulted == FALSE) ? 1 : 0;
+        realLibrary.RegisterRawInputDevices, &device, 1, sizeof(device), nullptr);
+    shimState.rawInputRegistered = registered != FALSE ? 1 : 0;
 }
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

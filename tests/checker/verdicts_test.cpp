@@ -87,6 +87,10 @@ protected:
             return 19;
         };
         fakes().LoadLibraryA = [](LPCSTR) { return reinterpret_cast<HMODULE>(0x6000); };
+        fakes().GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE* module) -> BOOL {
+            *module = reinterpret_cast<HMODULE>(0x7000);  // the shim itself, not the platform library
+            return TRUE;
+        };
         fakes().GetProcAddress = [](HMODULE, LPCSTR) -> FARPROC { return nullptr; };
         fakes().GetModuleFileNameA = [](HMODULE, LPSTR name, DWORD) -> DWORD {
             std::strcpy(name, kGamePath);

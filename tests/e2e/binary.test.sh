@@ -7,16 +7,24 @@ build=${1:?usage: binary.test.sh <target build folder>}
 dll="$build/dist/DINPUT.DLL"
 [[ -f $dll ]] || { echo "missing $dll" >&2; exit 1; }
 
+# The checks below read the DLL's symbol table; on a stripped DLL they would see nothing and pass.
+symbols=$(i686-w64-mingw32-nm "$dll") || { echo "nm cannot read $dll" >&2; exit 1; }
+if ! grep -q ' T _DllMain@12$' <<<"$symbols"; then
+    echo "nm sees no symbol of DINPUT.DLL (stripped?): its symbol checks cannot be made" >&2
+    exit 1
+fi
+
 # Loading the library runs none of our code: no static initialisers, and none of the C++ runtime's
 # exception support, which brings one along (it allocates an emergency pool at load time).
-if initialisers=$(i686-w64-mingw32-nm "$dll" | grep -E '_GLOBAL__sub_I|__gxx_personality'); then
+if initialisers=$(grep -E '_GLOBAL__sub_I|__gxx_personality' <<<"$symbols"); then
     echo "DINPUT.DLL runs code when it is loaded:" >&2
     echo "$initialisers" >&2
     exit 1
 fi
 
-python3 - "$dll" <<'PY'
-import struct, sys
+# Code symbols as name=address, for matching each export with the function that serves it.
+MORVANE_CODE_SYMBOLS=$(awk '$2 == "T" { print $3 "=" $1 }' <<<"$symbols") python3 - "$dll" <<'PY'
+import os, struct, sys
 
 data = open(sys.argv[1], "rb").read()
 failures = []
@@ -63,6 +71,28 @@ expected = ["DirectInputCreateA", "DirectInputCreateEx", "DirectInputCreateW", "
 check("exports by ordinal", sorted(zip(ordinals, names)), list(zip(range(1, 9), expected)))
 functions = [struct.unpack_from("<I", data, off(funcs_rva) + 4 * i)[0] for i in range(nfuncs)]
 check("every ordinal has its own code", len(set(functions)), 8)
+# Each export is the function written for it (two swapped in the .def file would pass the rest).
+image_base = struct.unpack_from("<I", data, opt + 28)[0]
+symbols = dict(line.split("=", 1) for line in os.environ["MORVANE_CODE_SYMBOLS"].split())
+served_by = {
+    "DirectInputCreateA": "_ShimDirectInputCreateA@16",
+    "DirectInputCreateEx": "_ShimDirectInputCreateEx@20",
+    "DirectInputCreateW": "_ShimDirectInputCreateW@16",
+    "DllCanUnloadNow": "_ShimDllCanUnloadNow@0",
+    "DllGetClassObject": "_ShimDllGetClassObject@12",
+    "DllMain": "_DllMain@12",
+    "DllRegisterServer": "_ShimDllRegisterServer@0",
+    "DllUnregisterServer": "_ShimDllUnregisterServer@0",
+}
+for name, ordinal in zip(names, ordinals):
+    symbol = served_by.get(name)
+    if symbol is None:
+        continue
+    address = symbols.get(symbol)
+    if address is None:
+        failures.append(f"export {name}: no symbol {symbol} in the DLL")
+        continue
+    check(f"export {name} is {symbol}", f"{image_base + functions[ordinal - base]:08x}", address.lower())
 
 # Import list: only libraries that every Windows system has.
 system = {"kernel32.dll", "user32.dll", "msvcrt.dll"}

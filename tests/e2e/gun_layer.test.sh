@@ -14,6 +14,8 @@ gal_ini "$TB_WORK/Morvane.ini"
 gal_start game "$TB_WORK/Morvane.ini" --nonclient-key
 
 polls_with_mouse() { grep '^poll n=' <<<"$1" | grep -vc 'mouse=0,0,0,00000000 .* mdata=0 '; }
+polls_with_button() { grep '^poll n=' <<<"$1" | grep -vc 'mouse=[^ ]*,00000000 '; }
+polls_with_records() { grep '^poll n=' <<<"$1" | grep -vc ' mdata=0 '; }
 all_log() { tr -d '\r' <"$GAL_LOG"; }
 
 # Cooperative level and cursor: the game asks for exclusive + foreground; the mouse is acquired,
@@ -58,6 +60,10 @@ log=$(gal_since "$mark")
 tb_check "layer off: the click reaches the game's window procedure" gal_has "$log" '^wndproc WM_LBUTTONDOWN '
 tb_check "layer off: no trigger key" gal_lacks "$log" "^keydown code=$GAL_P1_FIRE "
 tb_check "layer off: the game's mouse reads the real movement" test "$(polls_with_mouse "$log")" -gt 0
+# The control of the blanking checks above: Wine's mouse does report the button and buffered
+# records, so a blank mouse with the layer on is the shim's doing.
+tb_check "layer off: some poll reads the button down" test "$(polls_with_button "$log")" -gt 0
+tb_check "layer off: some poll reads buffered records" test "$(polls_with_records "$log")" -gt 0
 
 # Presses on the frame, layer off: dispatched, but the game's window procedure never sees them.
 sleep 0.3

@@ -146,6 +146,29 @@ TEST_F(ExportsTest, NullOutPointerGoesToTheRealCallAndNothingIsStored) {
     EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysMouse, nullptr, nullptr), 0);
 }
 
+// A call as a game written in C makes it: the interface id is a pointer, and may be null.
+FORWARDS_NULL_IDS HRESULT CreateExFromC(const GUID* riid, void** out) {
+    return ShimDirectInputCreateEx(kInstance, 0x0700, *riid, out, kOuter);
+}
+
+// A null interface id is never read: the real call gets it and the game gets the platform's
+// answer.
+TEST_F(ExportsTest, NullInterfaceIdReachesTheRealCallUnread) {
+    for (int32_t profileActive : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "profileActive " << profileActive);
+        shimState.profileActive = profileActive;
+        entries().calls.clear();
+        entries().result = E_POINTER;
+        entries().writesOut = false;
+        void* out = reinterpret_cast<void*>(0x77);
+        EXPECT_EQ(CreateExFromC(nullptr, &out), E_POINTER);
+        EXPECT_EQ(out, reinterpret_cast<void*>(0x77));
+        const std::vector<EntryCall> expected{
+            {"DirectInputCreateEx", {ToWord(kInstance), 0x0700, 0, ToWord(&out), ToWord(kOuter)}}};
+        EXPECT_EQ(entries().calls, expected);
+    }
+}
+
 // The four other exports forward their arguments and hand back the real result.
 TEST_F(ExportsTest, OtherExportsForwardArgumentsAndResult) {
     for (int32_t profileActive : {0, 1}) {
@@ -191,20 +214,22 @@ TEST_F(ExportsTest, MissingEntryPointsFailCleanly) {
 // other methods reach the real object.
 TEST_F(ExportsTest, DirectInputProxyFromAnExportServesTheGame) {
     shimState.profileActive = 1;
+    fake::ComObject real7(fake::ComObject::DirectInput7);
+    entries().leaves = &real7;
     fake::ComObject keyboard(fake::ComObject::Device);
-    real.writesOut = true;
-    real.leaves = &keyboard;
+    real7.writesOut = true;
+    real7.leaves = &keyboard;
     void* out = nullptr;
     ASSERT_EQ(ShimDirectInputCreateEx(kInstance, 0x0700, ids::IID_IDirectInput7A, &out, nullptr), 0);
     auto* di = static_cast<IDirectInput7A*>(out);
     LPDIRECTINPUTDEVICEA device = nullptr;
-    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysKeyboard, &device, nullptr), real.results[3]);
+    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysKeyboard, &device, nullptr), real7.results[3]);
     ASSERT_NE(static_cast<void*>(device), &keyboard);
     EXPECT_EQ(InnerDevice(device), keyboard.as<IDirectInputDeviceA>());
     GUID found{};
-    EXPECT_EQ(di->lpVtbl->FindDevice(di, ids::GUID_SysMouse, "mouse", &found), real.results[8]);
-    EXPECT_EQ(real.calls.back().slot, 8);
-    EXPECT_EQ(real.calls.back().self, &real);
+    EXPECT_EQ(di->lpVtbl->FindDevice(di, ids::GUID_SysMouse, "mouse", &found), real7.results[8]);
+    EXPECT_EQ(real7.calls.back().slot, 8);
+    EXPECT_EQ(real7.calls.back().self, &real7);
     delete reinterpret_cast<DeviceProxy*>(device);
     delete static_cast<DirectInputProxy*>(out);
 }
@@ -241,6 +266,10 @@ TEST_F(ExportsTest, FirstCallOfAnyExportStartsTheShimOnceThenForwards) {
         };
         fakes().LoadLibraryA = [&](LPCSTR path) {
             return std::string(path) == "C:\\windows\\system32\\DINPUT.DLL" ? dinput : nullptr;
+        };
+        fakes().GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE* module) {
+            *module = reinterpret_cast<HMODULE>(0x20000000);  // this library, not the platform's
+            return BOOL{1};
         };
         fakes().GetProcAddress = [&](HMODULE module, LPCSTR entry) {
             return module == dinput ? fake::FakeRealEntry(entry) : nullptr;

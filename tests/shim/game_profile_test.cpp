@@ -60,6 +60,8 @@ struct FakeDevice {
 struct FakeRawInput {
     std::vector<FakeDevice> devices;
     int fetchesThatGrow = 0;  // this many fetches find one device more than was there before
+    int fetchesThatShrink = 0;  // this many fetches find the last device gone
+    std::vector<HANDLE> named;  // the devices whose names were asked for, in order
     int listCalls = 0;
     int nameCalls = 0;
     bool failCount = false;
@@ -73,6 +75,10 @@ UINT WINAPI FakeGetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UIN
         if (raw.failCount) return static_cast<UINT>(-1);
         *count = static_cast<UINT>(raw.devices.size());
         return 0;
+    }
+    if (raw.fetchesThatShrink > 0) {
+        --raw.fetchesThatShrink;
+        raw.devices.pop_back();
     }
     if (raw.fetchesThatGrow > 0) {
         --raw.fetchesThatGrow;
@@ -95,6 +101,7 @@ UINT WINAPI FakeGetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UIN
 
 UINT WINAPI FakeGetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
     ++raw.nameCalls;
+    if (!data) raw.named.push_back(device);
     EXPECT_EQ(command, static_cast<UINT>(RIDI_DEVICENAME));
     for (const FakeDevice& d : raw.devices) {
         if (d.handle != device) continue;
@@ -518,6 +525,14 @@ TEST_F(FindRawInputDeviceTest, ListThatGrowsBetweenCountAndFetchIsCountedAgain) 
     raw.fetchesThatGrow = 1;
     EXPECT_EQ(FindRawInputDevice("plugged4"), Handle(0x9004));
     EXPECT_EQ(raw.listCalls, 3);  // count, fetch (too small), fetch
+}
+
+// A device unplugged between the count and the fetch: only the entries that the fetch stored are
+// read, so no stale or unwritten entry becomes a phantom device.
+TEST_F(FindRawInputDeviceTest, ListThatShrinksBetweenCountAndFetchIsReadAsFetched) {
+    raw.fetchesThatShrink = 1;
+    EXPECT_EQ(FindRawInputDevice("\\\\?\\HID#gun2"), nullptr);
+    EXPECT_EQ(raw.named, (std::vector<HANDLE>{Handle(0x101), Handle(0x102)}));
 }
 
 TEST_F(FindRawInputDeviceTest, ListThatKeepsGrowingIsGivenUp) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "fake_aim_targets.h"
 #include "fake_game_memory.h"
 #include "gun_buttons.h"
 #include "shim_test.h"
@@ -218,6 +219,34 @@ TEST_F(GunButtonTest, OnlyATriggerPressWritesTheAim) {
     OnGunButton(1, kTriggerButton, 1, 320, 240, 0);
     EXPECT_EQ(memory.Get<int32_t>(0), 320);
     EXPECT_EQ(memory.Get<int32_t>(4), 240);
+}
+
+// A pull's aim is in memory before the flag that the keyboard poll reads is set, so a poll that
+// sees the flag finds this pull's aim.
+TEST_F(GunButtonTest, ThePullsAimIsWrittenBeforeItsFlagIsSet) {
+    fake::AimTargets aims;
+    aims.Install(fakes(), reinterpret_cast<HWND>(0x1000));
+    fakes().GetTickCount = [] { return DWORD{5000}; };
+    playerSlots[0].extra1Key = 0x12;
+    struct Case {
+        const char* name;
+        int32_t reloadAlsoDown;
+        SharedWord<int32_t> PlayerSlot::*flag;
+    };
+    const Case cases[] = {{"trigger", 0, &PlayerSlot::triggerHeld},
+                          {"trigger with reload: extra1", 1, &PlayerSlot::extra1Held}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerSlots[0].triggerHeld = 0;
+        playerSlots[0].extra1Held = 0;
+        playerSlots[0].extra1Latched = 0;
+        int32_t flagAsTheAimIsWritten = -1;
+        aims.beforeWrite = [&] { flagAsTheAimIsWritten = playerSlots[0].*c.flag; };
+        OnGunButton(0, kTriggerButton, 1, 30, 40, c.reloadAlsoDown);
+        EXPECT_EQ(flagAsTheAimIsWritten, 0);
+        EXPECT_EQ(playerSlots[0].*c.flag, 1);
+        EXPECT_EQ(aims.Of(0), (fake::Aim{30, 40}));
+    }
 }
 
 }  // namespace

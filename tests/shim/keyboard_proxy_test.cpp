@@ -347,6 +347,8 @@ TEST_F(KeyboardTest, TheHookIsRetriedAtEachPollUntilTheWindowIsFound) {
         ++finds;
         return window;
     };
+    fakes().GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE*) { return BOOL{1}; };
+    fakes().GetWindowLongA = [](HWND, int) { return LONG{0x401000}; };
     fakes().SetWindowLongA = [](HWND, int, LONG) { return LONG{0x401000}; };
     fakes().SetPropA = [](HWND, LPCSTR, HANDLE) { return BOOL{1}; };
     Poll();

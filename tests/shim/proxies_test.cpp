@@ -39,33 +39,34 @@ const void* EntryAt(const void* table, int slot) {
     return static_cast<const void* const*>(table)[slot];
 }
 
-// One row per slot of every proxy table.
+// One row per slot of every proxy table (the member lists name every slot). The real object
+// behind it is of the interface that the table serves.
 struct SlotRow {
     std::string name;
     const void* table;
-    std::size_t tableSize;  // bytes of the table's type
     ComObject::Kind innerKind;
     int slot;
     fake::SlotCall (*call)(void* object, uintptr_t seed);
 };
 
 #define ROW(TABLE, VTBL, KIND, Member)                                                        \
-    SlotRow{#TABLE "." #Member, &TABLE,        sizeof(VTBL),                                    \
-            KIND,               static_cast<int>(offsetof(VTBL, Member) / sizeof(void*)),     \
+    SlotRow{#TABLE "." #Member, &TABLE, KIND,                                                  \
+            static_cast<int>(offsetof(VTBL, Member) / sizeof(void*)),                          \
             &fake::CallSlot<&VTBL::Member>},
 
 std::vector<SlotRow> AllSlots() {
     constexpr auto DI = ComObject::DirectInput;
+    constexpr auto DI7 = ComObject::DirectInput7;
     constexpr auto DEV = ComObject::Device;
+    constexpr auto DEV7 = ComObject::Device7;
 #define DI_ROW(Member) ROW(DirectInputProxyTable, IDirectInputAVtbl, DI, Member)
-#define DI7_ROW(Member) ROW(DirectInput7ProxyTable, IDirectInput7AVtbl, DI, Member)
+#define DI7_ROW(Member) ROW(DirectInput7ProxyTable, IDirectInput7AVtbl, DI7, Member)
 #define KEYBOARD_ROW(Member) ROW(KeyboardProxyTable, IDirectInputDeviceAVtbl, DEV, Member)
 #define MOUSE_ROW(Member) ROW(MouseProxyTable, IDirectInputDeviceAVtbl, DEV, Member)
-#define KEYBOARD7_ROW(Member) ROW(KeyboardExtendedProxyTable, IDirectInputDevice7AVtbl, DEV, Member)
-#define MOUSE7_ROW(Member) ROW(MouseExtendedProxyTable, IDirectInputDevice7AVtbl, DEV, Member)
+#define KEYBOARD7_ROW(Member) ROW(KeyboardExtendedProxyTable, IDirectInputDevice7AVtbl, DEV7, Member)
+#define MOUSE7_ROW(Member) ROW(MouseExtendedProxyTable, IDirectInputDevice7AVtbl, DEV7, Member)
     return {
-        DI_ROW(QueryInterface) DI_ROW(AddRef) DI_ROW(Release) DI_ROW(CreateDevice)
-        DI_ROW(EnumDevices) DI_ROW(GetDeviceStatus) DI_ROW(RunControlPanel) DI_ROW(Initialize)
+        FAKE_DIRECTINPUT_MEMBERS(DI_ROW)
         FAKE_DIRECTINPUT7_MEMBERS(DI7_ROW)
         FAKE_DEVICE_MEMBERS(KEYBOARD_ROW)
         FAKE_DEVICE_MEMBERS(MOUSE_ROW)
@@ -122,12 +123,9 @@ protected:
 // replaced slot holds the light-gun method. CreateDevice and CreateDeviceEx are called here with
 // a device id that is no system device, so they forward too.
 TEST_F(ProxiesTest, EverySlotOfEveryTableForwardsOrHoldsItsReplacement) {
-    const std::vector<SlotRow> rows = AllSlots();
-    std::size_t slotsSeen = 0;
-    for (const SlotRow& row : rows) {
+    for (const SlotRow& row : AllSlots()) {
         SCOPED_TRACE(row.name);
         ASSERT_NE(EntryAt(row.table, row.slot), nullptr);
-        ++slotsSeen;
         if (const void* replacement = ReplacementFor(row.table, row.slot)) {
             EXPECT_EQ(EntryAt(row.table, row.slot), replacement);
             continue;
@@ -137,13 +135,6 @@ TEST_F(ProxiesTest, EverySlotOfEveryTableForwardsOrHoldsItsReplacement) {
         const fake::SlotCall call = row.call(&proxy, 0x5000 + 0x100 * row.slot);
         const std::vector<ComCall> expected{{&inner, row.slot, call.args, call.result}};
         EXPECT_EQ(inner.calls, expected);
-    }
-    // The rows cover each table whole: 8 + 10 + 18 + 18 + 29 + 29 slots.
-    EXPECT_EQ(slotsSeen, 112u);
-    for (const SlotRow& row : rows) {
-        int slotsOfTable = 0;
-        for (const SlotRow& other : rows) slotsOfTable += other.table == row.table;
-        EXPECT_EQ(static_cast<std::size_t>(slotsOfTable) * sizeof(void*), row.tableSize) << row.name;
     }
 }
 
@@ -172,12 +163,16 @@ TEST_F(ProxiesTest, RetargetedEntryCallsItsTargetWithTheSameObjectAndArguments) 
     EXPECT_TRUE(device.calls.empty());
 }
 
-// A DirectInput proxy around a fake real object; the devices it creates are `device`.
+// A DirectInput proxy around a fake real object of the table's interface; the devices it creates
+// are `device` (of the base device interface unless told otherwise).
 struct Creation {
-    ComObject real{ComObject::DirectInput};
-    ComObject device{ComObject::Device};
+    ComObject real;
+    ComObject device;
     DirectInputProxy proxy;
-    explicit Creation(const void* table) : proxy{table, real.as<IDirectInputA>()} {
+    explicit Creation(const void* table, ComObject::Kind deviceKind = ComObject::Device)
+        : real(table == &DirectInput7ProxyTable ? ComObject::DirectInput7 : ComObject::DirectInput),
+          device(deviceKind),
+          proxy{table, real.as<IDirectInputA>()} {
         real.writesOut = true;
         real.leaves = &device;
     }
@@ -348,7 +343,7 @@ TEST_F(ProxiesTest, CreateDeviceExPicksTheTableByDeviceAndInterface) {
 
 // Poll on an IDirectInputDevice7A proxy reaches the real device's Poll.
 TEST_F(ProxiesTest, ExtendedDeviceProxyForwardsPoll) {
-    Creation creation(&DirectInput7ProxyTable);
+    Creation creation(&DirectInput7ProxyTable, ComObject::Device7);
     const GUID device7A = {0x57D7C6BC, 0x2356, 0x11D3, {0x8E, 0x9D, 0x00, 0xC0, 0x4F, 0x68, 0x44, 0xAE}};
     void* out = nullptr;
     creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), ids::GUID_SysKeyboard, device7A, &out, nullptr);
@@ -364,9 +359,14 @@ TEST_F(ProxiesTest, ExtendedDeviceProxyForwardsPoll) {
 // interface with the real count raised, even for the proxy's own interface id, and Release
 // returns the real count.
 TEST_F(ProxiesTest, QueryInterfaceAndReleaseReachTheRealObject) {
-    for (const void* table : {static_cast<const void*>(&KeyboardProxyTable),
-                              static_cast<const void*>(&MouseExtendedProxyTable)}) {
-        ComObject device(ComObject::Device);
+    struct Case {
+        const void* table;
+        ComObject::Kind kind;
+    };
+    for (const Case& c : {Case{&KeyboardProxyTable, ComObject::Device},
+                          Case{&MouseExtendedProxyTable, ComObject::Device7}}) {
+        const void* table = c.table;
+        ComObject device(c.kind);
         device.writesOut = true;
         device.leaves = &device;
         DeviceProxy proxy{table, device.as<IDirectInputDeviceA>()};
@@ -388,6 +388,67 @@ TEST_F(ProxiesTest, QueryInterfaceAndReleaseReachTheRealObject) {
     EXPECT_EQ(queried, &creation.real);
     EXPECT_EQ(di->lpVtbl->AddRef(di), 3u);
     EXPECT_EQ(di->lpVtbl->Release(di), 2u);
+}
+
+// Calls as a game written in C makes them: its identifiers are pointers, and may be null.
+FORWARDS_NULL_IDS HRESULT CreateDeviceFromC(IDirectInputA* di, const GUID* device,
+                                            LPDIRECTINPUTDEVICEA* out) {
+    return di->lpVtbl->CreateDevice(di, *device, out, nullptr);
+}
+FORWARDS_NULL_IDS HRESULT QueryInterfaceFromC(IDirectInputA* di, const GUID* riid, void** out) {
+    return di->lpVtbl->QueryInterface(di, *riid, out);
+}
+FORWARDS_NULL_IDS HRESULT CreateDeviceExFromC(IDirectInput7A* di, const GUID* device,
+                                              const GUID* riid, void** out) {
+    return di->lpVtbl->CreateDeviceEx(di, *device, *riid, out, nullptr);
+}
+
+// A null identifier is never read: the real call gets it and the game gets the platform's answer,
+// with nothing wrapped.
+TEST_F(ProxiesTest, ANullIdentifierReachesTheRealCallUnread) {
+    for (const void* table : {static_cast<const void*>(&DirectInputProxyTable),
+                              static_cast<const void*>(&DirectInput7ProxyTable)}) {
+        SCOPED_TRACE(table == &DirectInputProxyTable ? "IDirectInputA" : "IDirectInput7A");
+        Creation creation(table);
+        creation.real.writesOut = false;
+        creation.real.results[0] = E_POINTER;
+        creation.real.results[3] = E_INVALIDARG;
+        LPDIRECTINPUTDEVICEA device = reinterpret_cast<LPDIRECTINPUTDEVICEA>(0x77);
+        EXPECT_EQ(CreateDeviceFromC(creation.asA(), nullptr, &device), E_INVALIDARG);
+        EXPECT_EQ(device, reinterpret_cast<LPDIRECTINPUTDEVICEA>(0x77));
+        void* queried = nullptr;
+        EXPECT_EQ(QueryInterfaceFromC(creation.asA(), nullptr, &queried), E_POINTER);
+        ASSERT_EQ(creation.real.calls.size(), 2u);
+        EXPECT_EQ(creation.real.calls[0].args,
+                  (std::vector<uintptr_t>{0, fake::ToWord(&device), 0}));
+        EXPECT_EQ(creation.real.calls[1].args, (std::vector<uintptr_t>{0, fake::ToWord(&queried)}));
+    }
+
+    // CreateDeviceEx: either identifier may be missing.
+    struct Case {
+        const char* name;
+        const GUID* device;
+        const GUID* riid;
+    };
+    const Case cases[] = {
+        {"no device id", nullptr, &ids::IID_IDirectInputDeviceA},
+        {"no interface id, system mouse", &ids::GUID_SysMouse, nullptr},
+        {"no interface id, system keyboard", &ids::GUID_SysKeyboard, nullptr},
+        {"neither", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Creation creation(&DirectInput7ProxyTable);
+        creation.real.writesOut = false;
+        creation.real.results[9] = E_INVALIDARG;
+        void* out = reinterpret_cast<void*>(0x77);
+        EXPECT_EQ(CreateDeviceExFromC(creation.as7(), c.device, c.riid, &out), E_INVALIDARG);
+        EXPECT_EQ(out, reinterpret_cast<void*>(0x77));
+        ASSERT_EQ(creation.real.calls.size(), 1u);
+        EXPECT_EQ(creation.real.calls[0].args,
+                  (std::vector<uintptr_t>{fake::ToWord(c.device), fake::ToWord(c.riid),
+                                          fake::ToWord(&out), 0}));
+    }
 }
 
 }  // namespace

@@ -45,6 +45,19 @@ struct Export {
 HMODULE Module(uintptr_t value) { return reinterpret_cast<HMODULE>(value); }
 const HMODULE kDinput = Module(0x6000);
 const HMODULE kUser32 = Module(0x7000);
+const HMODULE kShim = Module(0x5000);
+
+// Every wait in these tests ends: a start-up that never finishes fails the test, not hangs it.
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class StartupTest : public ShimTest {
 protected:
@@ -53,6 +66,8 @@ protected:
         systemDirectory = "C:\\windows\\system32";
         systemDirectoryLength = 0;
         dinputLoads = true;
+        self = kShim;
+        selfLookups.clear();
         loaded.clear();
         bound.clear();
         hooks.clear();
@@ -101,7 +116,14 @@ protected:
             return hostini::GetPrivateProfileStringA(section, key, fallback, buffer, size,
                                                      profile.path());
         };
+        fakes().GetModuleHandleExA = [this](DWORD flags, LPCSTR, HMODULE* module) -> BOOL {
+            selfLookups.push_back(flags);
+            if (self == nullptr) return FALSE;  // a platform without the call
+            *module = self;
+            return TRUE;
+        };
         fakes().FindWindowA = [this](LPCSTR className, LPCSTR title) -> HWND {
+            EXPECT_EQ(shimState.initialized.load(), 0) << "start-up is finished only after the hook";
             hooks.push_back(std::string(className) + "|" + title);
             return nullptr;  // the game window is not up yet: the keyboard poll retries
         };
@@ -131,6 +153,8 @@ public:  // the cases below arrange these
     std::string systemDirectory;
     UINT systemDirectoryLength = 0;  // what GetSystemDirectoryA answers; 0: the directory's length
     bool dinputLoads = true;
+    HMODULE self = kShim;  // the module that GetModuleHandleExA finds start-up's own code in
+    std::vector<DWORD> selfLookups;
     std::vector<Export> dinputExports;
     std::vector<Export> user32Exports;
     hostini::TempFile profile{kProfile};
@@ -239,6 +263,9 @@ TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty)
          7,
          "Morvane: C:\\windows\\system32\\DINPUT.DLL has no DllCanUnloadNow, DirectInputCreateA, "
          "so those calls fail\n"},
+        // This very library copied into the system folder: forwarding would call itself forever.
+        {"the system's library is this one", [](StartupTest& t) { t.self = kDinput; }, 0,
+         "Morvane: C:\\windows\\system32\\DINPUT.DLL is this very library, so DirectInput calls fail\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +289,18 @@ TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty)
     }
 }
 
+// The library finds itself without taking a reference on itself. Where the platform cannot say
+// which module holds our code (before XP), the library in the system folder is used as it is.
+TEST_F(StartupTest, TheSelfCheckTakesNoReferenceAndIsSkippedWhereThePlatformCannotAnswer) {
+    InitializeShim();
+    EXPECT_EQ(selfLookups, (std::vector<DWORD>{GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT}));
+    SetUp();
+    self = nullptr;
+    InitializeShim();
+    EXPECT_EQ(realLibrary.DirectInputCreateA, &StandInCreateA);
+}
+
 TEST_F(StartupTest, PlatformWithoutRawInputLeavesItsFunctionsEmpty) {
     user32Exports.erase(user32Exports.begin() + 1, user32Exports.begin() + 3);
     InitializeShim();
@@ -278,8 +317,12 @@ TEST_F(StartupTest, CallFromInsideStartUpOnItsOwnThreadDoesNotWait) {
     profile.Write(nullptr);
     int innerCalls = 0;
     onBox = [&] {
-        EnsureShimStarted();  // no Sleep fake: waiting would fail the test
+        EnsureShimStarted();
         ++innerCalls;
+    };
+    fakes().Sleep = [](DWORD) {
+        ADD_FAILURE() << "start-up waited for itself";
+        shimState.initialized.store(1);  // lets the wait end
     };
     EnsureShimStarted();
     EXPECT_EQ(innerCalls, 1);
@@ -293,35 +336,46 @@ TEST_F(StartupTest, SecondThreadWaitsForTheFirstThreadsStartUp) {
     std::atomic<bool> dismiss{false};
     std::atomic<int> waits{0};
     std::atomic<bool> secondDone{false};
+    std::atomic<bool> secondSawStartUpDone{false};
+    std::atomic<bool> waitTimedOut{false};
     onBox = [&] {
         boxUp = true;
-        while (!dismiss) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return dismiss.load(); });
     };
     std::atomic<DWORD> nextId{100};
     fakes().GetCurrentThreadId = [&nextId] {
         thread_local DWORD id = nextId++;
         return id;
     };
+    const auto waitEnds = std::chrono::steady_clock::now() + kDeadline;
     fakes().Sleep = [&](DWORD) {
         ++waits;
+        if (std::chrono::steady_clock::now() > waitEnds) {
+            waitTimedOut = true;
+            shimState.initialized.store(1);  // lets the wait end
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
 
     std::thread first([] { EnsureShimStarted(); });
-    while (!boxUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool boxShown = WaitUntil([&] { return boxUp.load(); });
     std::thread second([&] {
         EnsureShimStarted();
         // Back only once start-up has finished.
-        EXPECT_EQ(shimState.initialized.load(), 1);
+        secondSawStartUpDone = shimState.initialized.load() == 1;
         secondDone = true;
     });
-    while (waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(secondDone) << "the second caller went on while start-up ran";
+    const bool secondWaited = boxShown && WaitUntil([&] { return waits > 0; });
+    const bool secondWentOn = secondDone.load();
     dismiss = true;
     first.join();
     second.join();
 
-    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(boxShown) << "start-up showed no message";
+    EXPECT_TRUE(secondWaited) << "the second caller never waited";
+    EXPECT_FALSE(secondWentOn) << "the second caller went on while start-up ran";
+    EXPECT_FALSE(waitTimedOut) << "the second caller was still waiting after start-up had ended";
+    EXPECT_TRUE(secondSawStartUpDone);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(profileLoads, 1);
 }

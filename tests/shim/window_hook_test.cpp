@@ -2,12 +2,19 @@
 // Button events are observed through what OnGunButton and WriteGunPosition leave behind: the
 // PlayerSlot flags and the aim values in (fake) game memory, stored as "int" with a 1 x 1 client
 // area and scale 1, so the stored value is the client coordinate itself.
+#include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "fake_aim_targets.h"
@@ -19,8 +26,10 @@
 namespace {
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
+const HWND kOtherWindow = reinterpret_cast<HWND>(0x1100);
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const HANDLE kOriginalProc = reinterpret_cast<HANDLE>(0x3000);
+const HANDLE kOtherWindowsProc = reinterpret_cast<HANDLE>(0x3100);
 const HANDLE kGunA = reinterpret_cast<HANDLE>(0xA0);
 const HANDLE kGunB = reinterpret_cast<HANDLE>(0xB0);
 constexpr LPARAM kInputHandle = 0x5150;
@@ -91,9 +100,13 @@ protected:
     void SetUp() override {
         ShimTest::SetUp();
         aims.Install(fakes(), kWindow);
-        fakes().GetPropA = [](HWND, LPCSTR name) {
+        // Each window carries its own procedure.
+        fakes().GetPropA = [](HWND window, LPCSTR name) {
             EXPECT_STREQ(name, "lpOriginalWindowProc");
-            return kOriginalProc;
+            if (window == kWindow) return kOriginalProc;
+            if (window == kOtherWindow) return kOtherWindowsProc;
+            ADD_FAILURE() << "property of a window that was never subclassed";
+            return HANDLE{};
         };
         fakes().CallWindowProcA = [this](WNDPROC procedure, HWND window, UINT message,
                                          WPARAM wParam, LPARAM lParam) {
@@ -203,6 +216,17 @@ const SwitchRow kSwitchRows[] = {
     {"one player: X up", WM_XBUTTONUP, static_cast<WPARAM>(MAKELONG(0, XBUTTON1)), kAt_30_40, 1, std::nullopt,
      kGameResult},
     {"one player: left down", WM_LBUTTONDOWN, 0, kAt_30_40, 1, GunCall{0, 0, 1, 30, 40, 0}, 0},
+    // A profile without players has no gun: every click is the game's.
+    {"no players: left down", WM_LBUTTONDOWN, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: left double-click", WM_LBUTTONDBLCLK, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: left up", WM_LBUTTONUP, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: right down", WM_RBUTTONDOWN, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: right up", WM_RBUTTONUP, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: middle down", WM_MBUTTONDOWN, 0, kAt_30_40, 0, std::nullopt, kGameResult},
+    {"no players: X down", WM_XBUTTONDOWN, static_cast<WPARAM>(MAKELONG(0, XBUTTON1)), kAt_30_40, 0,
+     std::nullopt, kGameResult},
+    {"negative count: left down", WM_LBUTTONDOWN, 0, kAt_30_40, -1, std::nullopt, kGameResult},
+    {"negative count: right down", WM_RBUTTONDOWN, 0, kAt_30_40, -1, std::nullopt, kGameResult},
     {"mouse move", WM_MOUSEMOVE, MK_LBUTTON, kAt_30_40, 2, std::nullopt, kGameResult},
     {"mouse wheel", WM_MOUSEWHEEL, 0, kAt_30_40, 2, std::nullopt, kGameResult},
     {"raw input report", WM_INPUT, 0, kInputHandle, 2, std::nullopt, kGameResult},
@@ -530,22 +554,42 @@ TEST_F(WindowHookTest, ReportsGoToEveryPlayerWhoseDeviceSentThem) {
     EXPECT_EQ(playerSlots[1].rawX, 8);
 }
 
-TEST_F(WindowHookTest, APlayerWithoutADeviceTakesReportsOfDeviceZero) {
+// A gun whose device was not found has none; reports without a device (what other programs
+// inject) belong to no gun, and two such guns are not one device.
+TEST_F(WindowHookTest, APlayerWithoutADeviceTakesNoReportNotEvenOneWithoutADevice) {
     UseRawMode();
     playerSlots[1].rawDevice = nullptr;
+    for (HANDLE device : {HANDLE{}, kGunB}) {
+        SCOPED_TRACE(testing::Message() << "report from device " << device);
+        passedOn.clear();
+        Input(Report(device, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 3, 4));
+        EXPECT_EQ(StateOf(0), (SlotState{0, 0, 0, 0, 0, 0, 0, 0, {kUnwritten, kUnwritten}}));
+        EXPECT_EQ(StateOf(1), (SlotState{0, 0, 0, 0, 0, 0, 0, 0, {kUnwritten, kUnwritten}}));
+        EXPECT_EQ(passedOn.size(), 1u);
+    }
+    playerSlots[0].rawDevice = nullptr;
     Input(Report(nullptr, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 3, 4));
     EXPECT_EQ(playerSlots[0].triggerHeld, 0);
-    EXPECT_EQ(playerSlots[1].triggerHeld, 1);
-    EXPECT_EQ(playerSlots[1].rawX, 3);
+    EXPECT_EQ(playerSlots[1].triggerHeld, 0);
+    EXPECT_EQ(aims.writes, 0);
 }
 
-TEST_F(WindowHookTest, WithOnePlayerTheSecondSlotIsNeverRead) {
+TEST_F(WindowHookTest, OnlyTheSlotsOfThePlayersInTheProfileAreRead) {
     UseRawMode();
     shimState.numPlayers = 1;
     Input(Report(kGunB, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 3, 4));
     EXPECT_EQ(playerSlots[1].triggerHeld, 0);
     EXPECT_EQ(playerSlots[1].rawX, 0);
     EXPECT_EQ(aims.writes, 0);
+
+    for (int32_t numPlayers : {0, -1}) {
+        SCOPED_TRACE(testing::Message() << "NumPlayers " << numPlayers);
+        shimState.numPlayers = numPlayers;
+        Input(Report(kGunA, MOUSE_MOVE_RELATIVE, RI_MOUSE_LEFT_BUTTON_DOWN, 3, 4));
+        EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+        EXPECT_EQ(playerSlots[0].rawX, 0);
+        EXPECT_EQ(aims.writes, 0);
+    }
 }
 
 // --- Both modes --------------------------------------------------------------------------------
@@ -587,8 +631,25 @@ TEST_F(WindowHookTest, WithTheLayerOffEveryOtherMessageReachesTheGame) {
     EXPECT_TRUE(rawInputCalls.empty());  // reports are not read, so the raw aim stands still
 }
 
+// A message for a window other than the one found (a game that made a second window with the
+// same procedure, say) goes to the procedure stored on that window.
+TEST_F(WindowHookTest, PassingOnUsesTheProcedureStoredOnTheMessagesOwnWindow) {
+    ASSERT_EQ(shimState.gameWindow.load(), kWindow);
+    for (int enabled = 0; enabled < 2; ++enabled) {
+        SCOPED_TRACE(testing::Message() << "enabled " << enabled);
+        shimState.enabled = enabled;
+        passedOn.clear();
+        EXPECT_EQ(GameWindowProc(kOtherWindow, WM_KEYDOWN, 0x41, 7), kGameResult);
+        ASSERT_EQ(passedOn.size(), 1u);
+        EXPECT_EQ(passedOn[0].procedure, reinterpret_cast<WNDPROC>(kOtherWindowsProc));
+        EXPECT_EQ(passedOn[0].window, kOtherWindow);
+    }
+}
+
 // --- HookGameWindow ----------------------------------------------------------------------------
 
+// The fakes act like one real window: SetWindowLongA swaps its procedure, SetPropA stores its
+// property, and every call is logged in order. They may be called from two threads at once.
 class HookGameWindowTest : public ShimTest {
 protected:
     void SetUp() override {
@@ -597,17 +658,32 @@ protected:
         std::strcpy(shimState.windowTitle, "Gallery Title");
         std::strcpy(shimState.multiGun, "switch");
         fakes().FindWindowA = [this](LPCSTR className, LPCSTR title) {
-            ++finds;
-            EXPECT_STREQ(className, "GalleryClass");
-            EXPECT_STREQ(title, "Gallery Title");
+            Log("find");
+            if (std::strcmp(className, "GalleryClass") != 0 || std::strcmp(title, "Gallery Title") != 0) {
+                Log("find with the wrong class or title");
+            }
+            if (beforeFound) beforeFound();
             return found;
         };
+        fakes().GetModuleHandleExA = [this](DWORD flags, LPCSTR address, HMODULE* module) {
+            Log("module flags=" + std::to_string(flags) +
+                (address == reinterpret_cast<LPCSTR>(&GameWindowProc) ? " of GameWindowProc" : ""));
+            *module = kLibrary;
+            return BOOL{1};
+        };
+        fakes().GetWindowLongA = [this](HWND window, int index) {
+            Log("get " + Hex(window) + " " + std::to_string(index));
+            if (procedureChangesAfterItIsRead) procedure = kChangedProc;
+            return procedure.load();
+        };
         fakes().SetWindowLongA = [this](HWND window, int index, LONG value) {
-            subclassed.push_back({window, index, value});
-            return kPreviousProc;
+            Log("swap " + Hex(window) + " " + std::to_string(index) + " " +
+                (value == GameWindowProcWord() ? std::string("GameWindowProc") : Hex(value)));
+            return procedure.exchange(value);
         };
         fakes().SetPropA = [this](HWND window, LPCSTR name, HANDLE data) {
-            properties.push_back({window, name, data});
+            Log("property " + Hex(window) + " " + name + " " + Hex(data));
+            property = data;
             return BOOL{1};
         };
     }
@@ -618,61 +694,136 @@ protected:
                                    PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
                 EXPECT_EQ(fn, &UnusedRegister);
                 registrations.push_back({count > 0 ? devices[0] : RAWINPUTDEVICE{}, count, size});
-                *faulted = faults;
-                return result;
+                // A fault is reported as a failed registration; `faulted` only tells them apart.
+                if (faulted != nullptr) *faulted = faults;
+                return faults ? FALSE : result;
             };
     }
     static BOOL WINAPI UnusedRegister(PCRAWINPUTDEVICE, UINT, UINT) {
         ADD_FAILURE() << "called past the guard";
         return TRUE;
     }
+    static LONG GameWindowProcWord() {
+        return static_cast<LONG>(reinterpret_cast<uintptr_t>(&GameWindowProc));
+    }
+    template <typename T>
+    static std::string Hex(T value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%lx",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value)));
+        return text;
+    }
+    static std::string Hex(LONG value) { return Hex(reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<ULONG>(value)))); }
+    void Log(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+    // The calls that subclass the window, in order, from the first property or swap on.
+    std::vector<std::string> SubclassCalls() {
+        std::vector<std::string> subclass;
+        for (const std::string& call : calls) {
+            if (call.rfind("property", 0) == 0 || call.rfind("swap", 0) == 0 || call.rfind("get", 0) == 0) {
+                subclass.push_back(call);
+            }
+        }
+        return subclass;
+    }
 
-    struct Subclass {
-        HWND window;
-        int index;
-        LONG value;
-    };
-    struct Property {
-        HWND window;
-        std::string name;
-        HANDLE data;
-    };
     struct Registration {
         RAWINPUTDEVICE device;
         UINT count, size;
     };
     static constexpr LONG kPreviousProc = 0x00401230;
+    static constexpr LONG kChangedProc = 0x00405670;
+    const HMODULE kLibrary = reinterpret_cast<HMODULE>(0x10000000);
     HWND found = nullptr;
-    int finds = 0;
-    std::vector<Subclass> subclassed;
-    std::vector<Property> properties;
+    std::function<void()> beforeFound;
+    bool procedureChangesAfterItIsRead = false;
+    std::atomic<LONG> procedure{kPreviousProc};  // the window's procedure
+    HANDLE property = nullptr;                   // its "lpOriginalWindowProc"
+    std::mutex mutex;
+    std::vector<std::string> calls;
     std::vector<Registration> registrations;
 };
 
 TEST_F(HookGameWindowTest, AWindowNotFoundYetChangesNothing) {
     shimState.rawInputRegistered = 1;
     HookGameWindow();
-    EXPECT_EQ(finds, 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"find"});  // nothing subclassed, the library not pinned
     EXPECT_EQ(shimState.gameWindow.load(), nullptr);
     EXPECT_EQ(shimState.rawInputRegistered.load(), 1);
-    EXPECT_TRUE(subclassed.empty());
 }
 
-TEST_F(HookGameWindowTest, SubclassesTheWindowAndKeepsTheGamesProcedure) {
+// The library is pinned before its procedure goes on the window, and the game's procedure is on
+// the window as a property before it is replaced: no message ever finds no procedure to pass to.
+TEST_F(HookGameWindowTest, PinsTheLibraryAndStoresTheGamesProcedureBeforeReplacingIt) {
     found = kWindow;
     shimState.rawInputRegistered = 1;  // switch mode leaves it as it is
     HookGameWindow();
     EXPECT_EQ(shimState.gameWindow.load(), kWindow);
-    ASSERT_EQ(subclassed.size(), 1u);
-    EXPECT_EQ(subclassed[0].window, kWindow);
-    EXPECT_EQ(subclassed[0].index, GWL_WNDPROC);
-    EXPECT_EQ(subclassed[0].value,
-              static_cast<LONG>(reinterpret_cast<uintptr_t>(&GameWindowProc)));
-    ASSERT_EQ(properties.size(), 1u);
-    EXPECT_EQ(properties[0].window, kWindow);
-    EXPECT_EQ(properties[0].name, "lpOriginalWindowProc");
-    EXPECT_EQ(properties[0].data, reinterpret_cast<HANDLE>(uintptr_t{kPreviousProc}));
+    const std::string pin =
+        "module flags=" +
+        std::to_string(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN) +
+        " of GameWindowProc";
+    const std::string window = Hex(kWindow);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "find", pin, "get " + window + " " + std::to_string(GWL_WNDPROC),
+                         "property " + window + " lpOriginalWindowProc " + Hex(kPreviousProc),
+                         "swap " + window + " " + std::to_string(GWL_WNDPROC) + " GameWindowProc"}));
+    EXPECT_EQ(procedure.load(), GameWindowProcWord());
+    EXPECT_EQ(property, reinterpret_cast<HANDLE>(uintptr_t{kPreviousProc}));
     EXPECT_EQ(shimState.rawInputRegistered.load(), 1);
+}
+
+// Should the game change its procedure between our read and our swap, the procedure actually
+// replaced is the one kept.
+TEST_F(HookGameWindowTest, KeepsTheProcedureActuallyReplaced) {
+    found = kWindow;
+    procedureChangesAfterItIsRead = true;
+    HookGameWindow();
+    EXPECT_EQ(procedure.load(), GameWindowProcWord());
+    EXPECT_EQ(property, reinterpret_cast<HANDLE>(uintptr_t{kChangedProc}));
+}
+
+// Two threads that find the window at the same moment (start-up and a keyboard poll): one of them
+// subclasses it, and the procedure kept is the game's, never GameWindowProc itself.
+TEST_F(HookGameWindowTest, TwoThreadsFindingTheWindowAtOnceSubclassItOnce) {
+    found = kWindow;
+    std::mutex gate;
+    std::condition_variable bothIn;
+    int inside = 0;
+    bool timedOut = false;
+    beforeFound = [&] {
+        std::unique_lock<std::mutex> lock(gate);
+        ++inside;
+        bothIn.notify_all();
+        if (!bothIn.wait_for(lock, std::chrono::seconds(10), [&] { return inside >= 2; })) {
+            timedOut = true;
+        }
+    };
+    std::thread first([] { HookGameWindow(); });
+    std::thread second([] { HookGameWindow(); });
+    first.join();
+    second.join();
+    EXPECT_FALSE(timedOut) << "the two threads did not meet in FindWindowA";
+
+    int swaps = 0;
+    for (const std::string& call : calls) swaps += call.rfind("swap", 0) == 0;
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(shimState.gameWindow.load(), kWindow);
+    EXPECT_EQ(procedure.load(), GameWindowProcWord());
+    EXPECT_EQ(property, reinterpret_cast<HANDLE>(uintptr_t{kPreviousProc}));
+}
+
+// Once a window is hooked, a later search (say, for a window the game made anew) hooks nothing.
+TEST_F(HookGameWindowTest, AHookedWindowIsNeverReplaced) {
+    found = kWindow;
+    HookGameWindow();
+    found = kOtherWindow;
+    calls.clear();
+    HookGameWindow();
+    EXPECT_EQ(shimState.gameWindow.load(), kWindow);
+    EXPECT_TRUE(SubclassCalls().empty());
 }
 
 TEST_F(HookGameWindowTest, RawModeRegistersTheWindowForAllMice) {
@@ -692,7 +843,7 @@ TEST_F(HookGameWindowTest, RawModeRegistersTheWindowForAllMice) {
     EXPECT_EQ(r.size, 12u);
 #endif
     EXPECT_EQ(shimState.rawInputRegistered.load(), 1);
-    EXPECT_EQ(subclassed.size(), 1u);
+    EXPECT_EQ(procedure.load(), GameWindowProcWord());
 }
 
 TEST_F(HookGameWindowTest, AFailedOrFaultingRegistrationLeavesSwitchMode) {
@@ -703,15 +854,16 @@ TEST_F(HookGameWindowTest, AFailedOrFaultingRegistrationLeavesSwitchMode) {
     const Row rows[] = {{"fails", FALSE, FALSE}, {"faults", FALSE, TRUE}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        shimState.gameWindow = nullptr;
         found = kWindow;
         std::strcpy(shimState.multiGun, "raw");
         shimState.rawInputRegistered = 1;
-        subclassed.clear();
+        procedure = kPreviousProc;
         Register(row.result, row.faults);
         HookGameWindow();
         EXPECT_EQ(shimState.rawInputRegistered.load(), 0);
         EXPECT_EQ(shimState.gameWindow.load(), kWindow);
-        EXPECT_EQ(subclassed.size(), 1u);
+        EXPECT_EQ(procedure.load(), GameWindowProcWord());
     }
 }
 
@@ -719,6 +871,7 @@ TEST_F(HookGameWindowTest, NoRegistrationWithoutTheFunctionOrForAnotherSpellingO
     const char* modes[] = {"raw", "Raw", "RAW", "raw ", "switch", ""};
     for (const char* mode : modes) {
         SCOPED_TRACE(mode);
+        shimState.gameWindow = nullptr;
         found = kWindow;
         std::strcpy(shimState.multiGun, mode);
         // "raw" without a bound function; the other spellings with one that must not be used.
@@ -726,6 +879,23 @@ TEST_F(HookGameWindowTest, NoRegistrationWithoutTheFunctionOrForAnotherSpellingO
             std::strcmp(mode, "raw") == 0 ? nullptr : &UnusedRegister;
         HookGameWindow();
         EXPECT_EQ(shimState.rawInputRegistered.load(), 0);
+    }
+}
+
+// A profile without players reads no gun, so it does not register: the registration's lack of
+// legacy mouse messages would keep every click from the game.
+TEST_F(HookGameWindowTest, RawModeWithoutPlayersDoesNotRegister) {
+    for (int32_t numPlayers : {0, -1}) {
+        SCOPED_TRACE(testing::Message() << "NumPlayers " << numPlayers);
+        shimState.gameWindow = nullptr;
+        found = kWindow;
+        std::strcpy(shimState.multiGun, "raw");
+        shimState.numPlayers = numPlayers;
+        Register(TRUE, FALSE);
+        HookGameWindow();
+        EXPECT_TRUE(registrations.empty());
+        EXPECT_EQ(shimState.rawInputRegistered.load(), 0);
+        EXPECT_EQ(procedure.load(), GameWindowProcWord());
     }
 }
 

@@ -13,17 +13,19 @@ struct FakeMethod;
 template <typename Result, typename Interface, typename... Args>
 struct FakeMethod<Result(STDMETHODCALLTYPE*)(Interface*, Args...)> {
     template <int Slot>
-    static Result STDMETHODCALLTYPE Call(Interface* self, Args... args) {
+    FORWARDS_NULL_IDS static Result STDMETHODCALLTYPE Call(Interface* self, Args... args) {
         ComObject* object = reinterpret_cast<ComObject*>(self);
         std::vector<uintptr_t> words{ToWord(args)...};
         uintptr_t result = static_cast<uintptr_t>(object->results[Slot]);
         if (Slot == 1) result = ++object->refCount;
         if (Slot == 2) result = --object->refCount;
         // The out pointer of QueryInterface (slot 0), CreateDevice (3) and CreateDeviceEx (9).
+        const bool directInput =
+            object->kind == ComObject::DirectInput || object->kind == ComObject::DirectInput7;
         int out = -1;
         if (Slot == 0) out = 1;
-        if (object->kind == ComObject::DirectInput && Slot == 3) out = 1;
-        if (object->kind == ComObject::DirectInput && Slot == 9) out = 2;
+        if (directInput && Slot == 3) out = 1;
+        if (directInput && Slot == 9) out = 2;
         if (out >= 0 && static_cast<std::size_t>(out) < words.size() && object->writesOut &&
             words[out] != 0) {
             *reinterpret_cast<void**>(words[out]) = object->leaves;
@@ -35,26 +37,43 @@ struct FakeMethod<Result(STDMETHODCALLTYPE*)(Interface*, Args...)> {
     }
 };
 
+// The fake for slot `Member` of table type `Vtbl`, of exactly that slot's type.
 template <typename Vtbl, std::size_t Offset, auto Member>
-constexpr auto Fake() {
+constexpr proxy_detail::SlotType<Member> Fake() {
     using Function = proxy_detail::SlotType<Member>;
     return &FakeMethod<Function>::template Call<static_cast<int>(Offset / sizeof(void*))>;
 }
 
-#define FAKE_DI_SLOT(Member) \
-    .Member = Fake<IDirectInput7AVtbl, offsetof(IDirectInput7AVtbl, Member), &IDirectInput7AVtbl::Member>(),
-#define FAKE_DEVICE_SLOT(Member)                                                    \
-    .Member = Fake<IDirectInputDevice7AVtbl, offsetof(IDirectInputDevice7AVtbl, Member), \
-                   &IDirectInputDevice7AVtbl::Member>(),
+#define FAKE_SLOT(Vtbl, Member) .Member = Fake<Vtbl, offsetof(Vtbl, Member), &Vtbl::Member>(),
+#define FAKE_DI_SLOT(Member) FAKE_SLOT(IDirectInputAVtbl, Member)
+#define FAKE_DI7_SLOT(Member) FAKE_SLOT(IDirectInput7AVtbl, Member)
+#define FAKE_DEVICE_SLOT(Member) FAKE_SLOT(IDirectInputDeviceAVtbl, Member)
+#define FAKE_DEVICE7_SLOT(Member) FAKE_SLOT(IDirectInputDevice7AVtbl, Member)
 
-const IDirectInput7AVtbl kDirectInputTable = {FAKE_DIRECTINPUT7_MEMBERS(FAKE_DI_SLOT)};
-const IDirectInputDevice7AVtbl kDeviceTable = {
-    FAKE_DEVICE_MEMBERS(FAKE_DEVICE_SLOT) FAKE_DEVICE7_EXTRA_MEMBERS(FAKE_DEVICE_SLOT)};
+const IDirectInputAVtbl kDirectInputTable = {FAKE_DIRECTINPUT_MEMBERS(FAKE_DI_SLOT)};
+const IDirectInput7AVtbl kDirectInput7Table = {FAKE_DIRECTINPUT7_MEMBERS(FAKE_DI7_SLOT)};
+const IDirectInputDeviceAVtbl kDeviceTable = {FAKE_DEVICE_MEMBERS(FAKE_DEVICE_SLOT)};
+const IDirectInputDevice7AVtbl kDevice7Table = {
+    FAKE_DEVICE_MEMBERS(FAKE_DEVICE7_SLOT) FAKE_DEVICE7_EXTRA_MEMBERS(FAKE_DEVICE7_SLOT)};
+
+const void* TableOf(ComObject::Kind kind) {
+    switch (kind) {
+        case ComObject::DirectInput:
+            return &kDirectInputTable;
+        case ComObject::DirectInput7:
+            return &kDirectInput7Table;
+        case ComObject::Device:
+            return &kDeviceTable;
+        case ComObject::Device7:
+            return &kDevice7Table;
+    }
+    return nullptr;
+}
 
 RealEntries entries;
 
 template <typename... Args>
-void RecordEntry(const char* name, const Args&... args) {
+FORWARDS_NULL_IDS void RecordEntry(const char* name, const Args&... args) {
     entries.calls.push_back({name, {ToWord(args)...}});
 }
 void LeaveIn(void* out) {
@@ -73,13 +92,13 @@ HRESULT WINAPI FakeDirectInputCreateW(HINSTANCE instance, DWORD version, LPDIREC
     LeaveIn(out);
     return entries.result;
 }
-HRESULT WINAPI FakeDirectInputCreateEx(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out,
+FORWARDS_NULL_IDS HRESULT WINAPI FakeDirectInputCreateEx(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out,
                                        LPUNKNOWN outer) {
     RecordEntry("DirectInputCreateEx", instance, version, riid, out, outer);
     LeaveIn(out);
     return entries.result;
 }
-HRESULT WINAPI FakeDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
+FORWARDS_NULL_IDS HRESULT WINAPI FakeDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
     RecordEntry("DllGetClassObject", clsid, riid, out);
     LeaveIn(out);
     return entries.result;
@@ -107,9 +126,7 @@ const GUID kArgumentIds[] = {
 
 }  // namespace
 
-ComObject::ComObject(Kind kind)
-    : lpVtbl(kind == DirectInput ? static_cast<const void*>(&kDirectInputTable) : &kDeviceTable),
-      kind(kind) {
+ComObject::ComObject(Kind kind) : lpVtbl(TableOf(kind)), kind(kind) {
     for (int slot = 0; slot < 32; ++slot) results[slot] = 0x7000 + slot;
 }
 

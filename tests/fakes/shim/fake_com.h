@@ -14,10 +14,12 @@
 #include "platform_types.h"
 #include "proxy_forward.h"
 
-// Member names of the two widest tables, in slot order; the narrower interfaces are prefixes.
-#define FAKE_DIRECTINPUT7_MEMBERS(X)                                                              \
+// Member names of the tables, in slot order; each wider interface extends a narrower one.
+#define FAKE_DIRECTINPUT_MEMBERS(X)                                                               \
     X(QueryInterface) X(AddRef) X(Release) X(CreateDevice) X(EnumDevices) X(GetDeviceStatus)     \
-    X(RunControlPanel) X(Initialize) X(FindDevice) X(CreateDeviceEx)
+    X(RunControlPanel) X(Initialize)
+#define FAKE_DIRECTINPUT7_EXTRA_MEMBERS(X) X(FindDevice) X(CreateDeviceEx)
+#define FAKE_DIRECTINPUT7_MEMBERS(X) FAKE_DIRECTINPUT_MEMBERS(X) FAKE_DIRECTINPUT7_EXTRA_MEMBERS(X)
 #define FAKE_DEVICE_MEMBERS(X)                                                                    \
     X(QueryInterface) X(AddRef) X(Release) X(GetCapabilities) X(EnumObjects) X(GetProperty)       \
     X(SetProperty) X(Acquire) X(Unacquire) X(GetDeviceState) X(GetDeviceData) X(SetDataFormat)    \
@@ -27,6 +29,18 @@
     X(CreateEffect) X(EnumEffects) X(GetEffectInfo) X(GetForceFeedbackState)                     \
     X(SendForceFeedbackCommand) X(EnumCreatedEffectObjects) X(Escape) X(Poll) X(SendDeviceData)  \
     X(EnumEffectsInFile) X(WriteEffectToFile)
+
+// Each list names every slot of its table, so tables of cases made from them cover it whole.
+#define FAKE_COUNT_MEMBER(Member) +1
+static_assert((0 FAKE_DIRECTINPUT_MEMBERS(FAKE_COUNT_MEMBER)) * sizeof(void*) ==
+              sizeof(IDirectInputAVtbl));
+static_assert((0 FAKE_DIRECTINPUT7_MEMBERS(FAKE_COUNT_MEMBER)) * sizeof(void*) ==
+              sizeof(IDirectInput7AVtbl));
+static_assert((0 FAKE_DEVICE_MEMBERS(FAKE_COUNT_MEMBER)) * sizeof(void*) ==
+              sizeof(IDirectInputDeviceAVtbl));
+static_assert((0 FAKE_DEVICE_MEMBERS(FAKE_COUNT_MEMBER) FAKE_DEVICE7_EXTRA_MEMBERS(FAKE_COUNT_MEMBER)) *
+                  sizeof(void*) ==
+              sizeof(IDirectInputDevice7AVtbl));
 
 namespace fake {
 
@@ -40,10 +54,12 @@ struct ComCall {
     bool operator==(const ComCall&) const = default;
 };
 
-// A real object: a DirectInput object (IDirectInputA/2A/7A share the first eight slots) or a
-// device (IDirectInputDeviceA/2A/7A). The table pointer comes first, as the layout requires.
+// A real object of one interface: IDirectInputA, IDirectInput7A, IDirectInputDeviceA or
+// IDirectInputDevice7A. Its table holds methods of exactly that interface's slot types, so a call
+// through the pointer that the game (or a proxy) holds has the type the method was made with. The
+// table pointer comes first, as the layout requires.
 struct ComObject {
-    enum Kind { DirectInput, Device };
+    enum Kind { DirectInput, DirectInput7, Device, Device7 };
     explicit ComObject(Kind kind);
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;

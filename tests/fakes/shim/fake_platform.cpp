@@ -39,6 +39,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     FAKE_CALL(GetModuleFileNameA, module, fileName, size);
 }
 HMODULE GetModuleHandleA(LPCSTR moduleName) { FAKE_CALL(GetModuleHandleA, moduleName); }
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
+    FAKE_CALL(GetModuleHandleExA, flags, moduleName, module);
+}
 BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect) {
     FAKE_CALL(VirtualProtect, address, size, newProtect, oldProtect);
 }
@@ -60,6 +63,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 int ShowCursor(BOOL show) { FAKE_CALL(ShowCursor, show); }
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) { FAKE_CALL(FindWindowA, className, windowName); }
+LONG GetWindowLongA(HWND window, int index) { FAKE_CALL(GetWindowLongA, window, index); }
 LONG SetWindowLongA(HWND window, int index, LONG newLong) {
     FAKE_CALL(SetWindowLongA, window, index, newLong);
 }
