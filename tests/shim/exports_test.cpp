@@ -4,6 +4,7 @@
 
 #include "entry_points.h"
 #include "fake_com.h"
+#include "game_ids.h"
 #include "identifiers.h"
 #include "proxies.h"
 #include "shim_test.h"
@@ -58,16 +59,16 @@ HRESULT Create(Export which, const GUID& riid, void** out) {
 // caller's arguments (the outer object too: aggregation passes through) and its result comes back.
 TEST_F(ExportsTest, CreationExportsWrapOnlyTheNarrowInterfacesWhileAProfileIsActive) {
     const CreationCase cases[] = {
-        {"A, profile", Export::A, 1, &ids::IID_IDirectInputA, &DirectInputProxyTable},
-        {"A, no profile", Export::A, 0, &ids::IID_IDirectInputA, nullptr},
-        {"Ex IDirectInputA, profile", Export::Ex, 1, &ids::IID_IDirectInputA, &DirectInputProxyTable},
-        {"Ex IDirectInput7A, profile", Export::Ex, 1, &ids::IID_IDirectInput7A, &DirectInput7ProxyTable},
+        {"A, profile", Export::A, 1, &game::IID_IDirectInputA, &DirectInputProxyTable},
+        {"A, no profile", Export::A, 0, &game::IID_IDirectInputA, nullptr},
+        {"Ex IDirectInputA, profile", Export::Ex, 1, &game::IID_IDirectInputA, &DirectInputProxyTable},
+        {"Ex IDirectInput7A, profile", Export::Ex, 1, &game::IID_IDirectInput7A, &DirectInput7ProxyTable},
         {"Ex IDirectInput2A, profile", Export::Ex, 1, &kIID_IDirectInput2A, nullptr},
         {"Ex other id, profile", Export::Ex, 1, &fake::ArgumentId(0), nullptr},
-        {"Ex IDirectInputA, no profile", Export::Ex, 0, &ids::IID_IDirectInputA, nullptr},
-        {"Ex IDirectInput7A, no profile", Export::Ex, 0, &ids::IID_IDirectInput7A, nullptr},
-        {"W, profile", Export::W, 1, &ids::IID_IDirectInputA, nullptr},
-        {"W, no profile", Export::W, 0, &ids::IID_IDirectInputA, nullptr},
+        {"Ex IDirectInputA, no profile", Export::Ex, 0, &game::IID_IDirectInputA, nullptr},
+        {"Ex IDirectInput7A, no profile", Export::Ex, 0, &game::IID_IDirectInput7A, nullptr},
+        {"W, profile", Export::W, 1, &game::IID_IDirectInputA, nullptr},
+        {"W, no profile", Export::W, 0, &game::IID_IDirectInputA, nullptr},
     };
     for (const CreationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +99,7 @@ TEST_F(ExportsTest, CreationExportsWrapOnlyTheNarrowInterfacesWhileAProfileIsAct
 // 16 bytes gets the real interface.
 TEST_F(ExportsTest, InterfaceIdsAreComparedInFull) {
     shimState.profileActive = 1;
-    for (const GUID* wrapped : {&ids::IID_IDirectInputA, &ids::IID_IDirectInput7A}) {
+    for (const GUID* wrapped : {&game::IID_IDirectInputA, &game::IID_IDirectInput7A}) {
         for (std::size_t byte = 0; byte < sizeof(GUID); ++byte) {
             SCOPED_TRACE(testing::Message() << "byte " << byte);
             GUID other = *wrapped;
@@ -120,7 +121,7 @@ TEST_F(ExportsTest, FailedRealCreationHandsBackWhatTheRealCallLeft) {
         entries().leaves = left;
         for (Export which : {Export::A, Export::Ex}) {
             void* out = reinterpret_cast<void*>(0x77);
-            EXPECT_EQ(Create(which, ids::IID_IDirectInput7A, &out), failure);
+            EXPECT_EQ(Create(which, game::IID_IDirectInput7A, &out), failure);
             EXPECT_EQ(out, left);
         }
     }
@@ -131,8 +132,8 @@ TEST_F(ExportsTest, FailedRealCreationHandsBackWhatTheRealCallLeft) {
 TEST_F(ExportsTest, NullOutPointerGoesToTheRealCallAndNothingIsStored) {
     shimState.profileActive = 1;
     entries().result = E_POINTER;
-    EXPECT_EQ(Create(Export::A, ids::IID_IDirectInputA, nullptr), E_POINTER);
-    EXPECT_EQ(Create(Export::Ex, ids::IID_IDirectInput7A, nullptr), E_POINTER);
+    EXPECT_EQ(Create(Export::A, game::IID_IDirectInputA, nullptr), E_POINTER);
+    EXPECT_EQ(Create(Export::Ex, game::IID_IDirectInput7A, nullptr), E_POINTER);
     ASSERT_EQ(entries().calls.size(), 2u);
     EXPECT_EQ(entries().calls[0].args[2], 0u);
     EXPECT_EQ(entries().calls[1].args[3], 0u);
@@ -143,7 +144,7 @@ TEST_F(ExportsTest, NullOutPointerGoesToTheRealCallAndNothingIsStored) {
     real.results[3] = 0;  // even a real call that claims success with nowhere to store
     DirectInputProxy proxy{&DirectInputProxyTable, real.as<IDirectInputA>()};
     auto* di = reinterpret_cast<IDirectInputA*>(&proxy);
-    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysMouse, nullptr, nullptr), 0);
+    EXPECT_EQ(di->lpVtbl->CreateDevice(di, game::GUID_SysMouse, nullptr, nullptr), 0);
 }
 
 // A call as a game written in C makes it: the interface id is a pointer, and may be null.
@@ -199,9 +200,9 @@ TEST_F(ExportsTest, MissingEntryPointsFailCleanly) {
     shimState.profileActive = 1;
     realLibrary = RealLibrary{};
     void* out = reinterpret_cast<void*>(0x77);
-    EXPECT_EQ(Create(Export::A, ids::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
-    EXPECT_EQ(Create(Export::Ex, ids::IID_IDirectInput7A, &out), DIERR_NOTINITIALIZED);
-    EXPECT_EQ(Create(Export::W, ids::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(Create(Export::A, game::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(Create(Export::Ex, game::IID_IDirectInput7A, &out), DIERR_NOTINITIALIZED);
+    EXPECT_EQ(Create(Export::W, game::IID_IDirectInputA, &out), DIERR_NOTINITIALIZED);
     EXPECT_EQ(ShimDllGetClassObject(fake::ArgumentId(0), fake::ArgumentId(1), &out), E_FAIL);
     EXPECT_EQ(out, reinterpret_cast<void*>(0x77));
     EXPECT_EQ(ShimDllCanUnloadNow(), E_FAIL);
@@ -220,14 +221,14 @@ TEST_F(ExportsTest, DirectInputProxyFromAnExportServesTheGame) {
     real7.writesOut = true;
     real7.leaves = &keyboard;
     void* out = nullptr;
-    ASSERT_EQ(ShimDirectInputCreateEx(kInstance, 0x0700, ids::IID_IDirectInput7A, &out, nullptr), 0);
+    ASSERT_EQ(ShimDirectInputCreateEx(kInstance, 0x0700, game::IID_IDirectInput7A, &out, nullptr), 0);
     auto* di = static_cast<IDirectInput7A*>(out);
     LPDIRECTINPUTDEVICEA device = nullptr;
-    EXPECT_EQ(di->lpVtbl->CreateDevice(di, ids::GUID_SysKeyboard, &device, nullptr), real7.results[3]);
+    EXPECT_EQ(di->lpVtbl->CreateDevice(di, game::GUID_SysKeyboard, &device, nullptr), real7.results[3]);
     ASSERT_NE(static_cast<void*>(device), &keyboard);
     EXPECT_EQ(InnerDevice(device), keyboard.as<IDirectInputDeviceA>());
     GUID found{};
-    EXPECT_EQ(di->lpVtbl->FindDevice(di, ids::GUID_SysMouse, "mouse", &found), real7.results[8]);
+    EXPECT_EQ(di->lpVtbl->FindDevice(di, game::GUID_SysMouse, "mouse", &found), real7.results[8]);
     EXPECT_EQ(real7.calls.back().slot, 8);
     EXPECT_EQ(real7.calls.back().self, &real7);
     delete reinterpret_cast<DeviceProxy*>(device);
@@ -242,9 +243,9 @@ TEST_F(ExportsTest, FirstCallOfAnyExportStartsTheShimOnceThenForwards) {
                                  "DllUnregisterServer"};
     const auto callExport = [](const std::string& name) {
         void* out = nullptr;
-        if (name == "DirectInputCreateA") return Create(Export::A, ids::IID_IDirectInputA, &out);
-        if (name == "DirectInputCreateEx") return Create(Export::Ex, ids::IID_IDirectInputA, &out);
-        if (name == "DirectInputCreateW") return Create(Export::W, ids::IID_IDirectInputA, &out);
+        if (name == "DirectInputCreateA") return Create(Export::A, game::IID_IDirectInputA, &out);
+        if (name == "DirectInputCreateEx") return Create(Export::Ex, game::IID_IDirectInputA, &out);
+        if (name == "DirectInputCreateW") return Create(Export::W, game::IID_IDirectInputA, &out);
         if (name == "DllCanUnloadNow") return ShimDllCanUnloadNow();
         if (name == "DllGetClassObject") return ShimDllGetClassObject(fake::ArgumentId(0), fake::ArgumentId(1), &out);
         if (name == "DllRegisterServer") return ShimDllRegisterServer();

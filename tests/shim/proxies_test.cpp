@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_com.h"
+#include "game_ids.h"
 #include "identifiers.h"
 #include "keyboard_proxy.h"
 #include "mouse_proxy.h"
@@ -192,11 +193,11 @@ struct CreateDeviceCase {
 
 TEST_F(ProxiesTest, CreateDeviceWrapsTheSystemKeyboardAndMouseOnly) {
     const CreateDeviceCase cases[] = {
-        {"IDirectInputA mouse", &DirectInputProxyTable, &ids::GUID_SysMouse, &MouseProxyTable},
-        {"IDirectInputA keyboard", &DirectInputProxyTable, &ids::GUID_SysKeyboard, &KeyboardProxyTable},
+        {"IDirectInputA mouse", &DirectInputProxyTable, &game::GUID_SysMouse, &MouseProxyTable},
+        {"IDirectInputA keyboard", &DirectInputProxyTable, &game::GUID_SysKeyboard, &KeyboardProxyTable},
         {"IDirectInputA joystick", &DirectInputProxyTable, &fake::ArgumentId(0), nullptr},
-        {"IDirectInput7A mouse", &DirectInput7ProxyTable, &ids::GUID_SysMouse, &MouseProxyTable},
-        {"IDirectInput7A keyboard", &DirectInput7ProxyTable, &ids::GUID_SysKeyboard, &KeyboardProxyTable},
+        {"IDirectInput7A mouse", &DirectInput7ProxyTable, &game::GUID_SysMouse, &MouseProxyTable},
+        {"IDirectInput7A keyboard", &DirectInput7ProxyTable, &game::GUID_SysKeyboard, &KeyboardProxyTable},
         {"IDirectInput7A joystick", &DirectInput7ProxyTable, &fake::ArgumentId(1), nullptr},
     };
     for (const CreateDeviceCase& c : cases) {
@@ -225,7 +226,7 @@ TEST_F(ProxiesTest, CreateDeviceWrapsTheSystemKeyboardAndMouseOnly) {
 
 // An id that differs from a system device in any one of its 16 bytes is a different device.
 TEST_F(ProxiesTest, DeviceIdsAreComparedInFull) {
-    for (const GUID* system : {&ids::GUID_SysMouse, &ids::GUID_SysKeyboard}) {
+    for (const GUID* system : {&game::GUID_SysMouse, &game::GUID_SysKeyboard}) {
         for (std::size_t byte = 0; byte < sizeof(GUID); ++byte) {
             SCOPED_TRACE(testing::Message() << "byte " << byte);
             GUID other = *system;
@@ -237,7 +238,7 @@ TEST_F(ProxiesTest, DeviceIdsAreComparedInFull) {
             creation.as7()->lpVtbl->CreateDevice(creation.as7(), other, &out, nullptr);
             EXPECT_EQ(out, creation.device.as<IDirectInputDeviceA>());
             void* outEx = nullptr;
-            creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), other, ids::IID_IDirectInputDeviceA,
+            creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), other, game::IID_IDirectInputDeviceA,
                                                    &outEx, nullptr);
             EXPECT_EQ(outEx, &creation.device);
         }
@@ -250,9 +251,9 @@ TEST_F(ProxiesTest, EachCreationMakesItsOwnProxyAroundItsOwnDevice) {
     IDirectInputA* di = creation.asA();
     LPDIRECTINPUTDEVICEA first = nullptr;
     LPDIRECTINPUTDEVICEA second = nullptr;
-    di->lpVtbl->CreateDevice(di, ids::GUID_SysMouse, &first, nullptr);
+    di->lpVtbl->CreateDevice(di, game::GUID_SysMouse, &first, nullptr);
     creation.real.leaves = &secondDevice;
-    di->lpVtbl->CreateDevice(di, ids::GUID_SysMouse, &second, nullptr);
+    di->lpVtbl->CreateDevice(di, game::GUID_SysMouse, &second, nullptr);
     ASSERT_NE(first, second);
     EXPECT_EQ(InnerDevice(first), creation.device.as<IDirectInputDeviceA>());
     EXPECT_EQ(InnerDevice(second), secondDevice.as<IDirectInputDeviceA>());
@@ -284,12 +285,12 @@ TEST_F(ProxiesTest, NoProxyWhenTheRealCallFailsOrLeavesNothingOrMemoryRunsOut) {
         creation.real.leaves = left;
         failProxyAllocation = c.allocationFails;
         LPDIRECTINPUTDEVICEA out = reinterpret_cast<LPDIRECTINPUTDEVICEA>(0x77);
-        EXPECT_EQ(creation.as7()->lpVtbl->CreateDevice(creation.as7(), ids::GUID_SysKeyboard, &out, nullptr),
+        EXPECT_EQ(creation.as7()->lpVtbl->CreateDevice(creation.as7(), game::GUID_SysKeyboard, &out, nullptr),
                   c.realResult);
         EXPECT_EQ(static_cast<void*>(out), left);
         void* outEx = reinterpret_cast<void*>(0x77);
-        EXPECT_EQ(creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), ids::GUID_SysMouse,
-                                                         ids::IID_IDirectInputDeviceA, &outEx, nullptr),
+        EXPECT_EQ(creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), game::GUID_SysMouse,
+                                                         game::IID_IDirectInputDeviceA, &outEx, nullptr),
                   c.realResult);
         EXPECT_EQ(outEx, left);
     }
@@ -300,7 +301,7 @@ TEST_F(ProxiesTest, NoProxyWhenTheRealCallFailsOrLeavesNothingOrMemoryRunsOut) {
 TEST_F(ProxiesTest, CreateDeviceExPicksTheTableByDeviceAndInterface) {
     const GUID device2A = {0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
     const GUID device7A = {0x57D7C6BC, 0x2356, 0x11D3, {0x8E, 0x9D, 0x00, 0xC0, 0x4F, 0x68, 0x44, 0xAE}};
-    GUID nearlyBase = ids::IID_IDirectInputDeviceA;
+    GUID nearlyBase = game::IID_IDirectInputDeviceA;
     nearlyBase.Data4[7] ^= 0x80;
     struct Case {
         const char* name;
@@ -309,14 +310,14 @@ TEST_F(ProxiesTest, CreateDeviceExPicksTheTableByDeviceAndInterface) {
         const void* expectedTable;
     };
     const Case cases[] = {
-        {"mouse, base", &ids::GUID_SysMouse, &ids::IID_IDirectInputDeviceA, &MouseProxyTable},
-        {"mouse, 2A", &ids::GUID_SysMouse, &device2A, &MouseExtendedProxyTable},
-        {"mouse, 7A", &ids::GUID_SysMouse, &device7A, &MouseExtendedProxyTable},
-        {"mouse, unknown", &ids::GUID_SysMouse, &fake::ArgumentId(2), &MouseExtendedProxyTable},
-        {"mouse, base id off by one byte", &ids::GUID_SysMouse, &nearlyBase, &MouseExtendedProxyTable},
-        {"keyboard, base", &ids::GUID_SysKeyboard, &ids::IID_IDirectInputDeviceA, &KeyboardProxyTable},
-        {"keyboard, 2A", &ids::GUID_SysKeyboard, &device2A, &KeyboardExtendedProxyTable},
-        {"keyboard, 7A", &ids::GUID_SysKeyboard, &device7A, &KeyboardExtendedProxyTable},
+        {"mouse, base", &game::GUID_SysMouse, &game::IID_IDirectInputDeviceA, &MouseProxyTable},
+        {"mouse, 2A", &game::GUID_SysMouse, &device2A, &MouseExtendedProxyTable},
+        {"mouse, 7A", &game::GUID_SysMouse, &device7A, &MouseExtendedProxyTable},
+        {"mouse, unknown", &game::GUID_SysMouse, &fake::ArgumentId(2), &MouseExtendedProxyTable},
+        {"mouse, base id off by one byte", &game::GUID_SysMouse, &nearlyBase, &MouseExtendedProxyTable},
+        {"keyboard, base", &game::GUID_SysKeyboard, &game::IID_IDirectInputDeviceA, &KeyboardProxyTable},
+        {"keyboard, 2A", &game::GUID_SysKeyboard, &device2A, &KeyboardExtendedProxyTable},
+        {"keyboard, 7A", &game::GUID_SysKeyboard, &device7A, &KeyboardExtendedProxyTable},
         {"joystick, 7A", &fake::ArgumentId(3), &device7A, nullptr},
     };
     for (const Case& c : cases) {
@@ -346,7 +347,7 @@ TEST_F(ProxiesTest, ExtendedDeviceProxyForwardsPoll) {
     Creation creation(&DirectInput7ProxyTable, ComObject::Device7);
     const GUID device7A = {0x57D7C6BC, 0x2356, 0x11D3, {0x8E, 0x9D, 0x00, 0xC0, 0x4F, 0x68, 0x44, 0xAE}};
     void* out = nullptr;
-    creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), ids::GUID_SysKeyboard, device7A, &out, nullptr);
+    creation.as7()->lpVtbl->CreateDeviceEx(creation.as7(), game::GUID_SysKeyboard, device7A, &out, nullptr);
     auto* device = static_cast<IDirectInputDevice7A*>(out);
     EXPECT_EQ(device->lpVtbl->Poll(device), creation.device.results[25]);
     ASSERT_EQ(creation.device.calls.size(), 1u);
@@ -372,7 +373,7 @@ TEST_F(ProxiesTest, QueryInterfaceAndReleaseReachTheRealObject) {
         DeviceProxy proxy{table, device.as<IDirectInputDeviceA>()};
         auto* self = reinterpret_cast<IDirectInputDeviceA*>(&proxy);
         void* queried = nullptr;
-        EXPECT_EQ(self->lpVtbl->QueryInterface(self, ids::IID_IDirectInputDeviceA, &queried),
+        EXPECT_EQ(self->lpVtbl->QueryInterface(self, game::IID_IDirectInputDeviceA, &queried),
                   device.results[0]);
         EXPECT_EQ(queried, &device);
         EXPECT_EQ(device.refCount, 2u);
@@ -384,7 +385,7 @@ TEST_F(ProxiesTest, QueryInterfaceAndReleaseReachTheRealObject) {
     creation.real.leaves = &creation.real;
     void* queried = nullptr;
     IDirectInput7A* di = creation.as7();
-    di->lpVtbl->QueryInterface(di, ids::IID_IDirectInput7A, &queried);
+    di->lpVtbl->QueryInterface(di, game::IID_IDirectInput7A, &queried);
     EXPECT_EQ(queried, &creation.real);
     EXPECT_EQ(di->lpVtbl->AddRef(di), 3u);
     EXPECT_EQ(di->lpVtbl->Release(di), 2u);
@@ -431,9 +432,9 @@ TEST_F(ProxiesTest, ANullIdentifierReachesTheRealCallUnread) {
         const GUID* riid;
     };
     const Case cases[] = {
-        {"no device id", nullptr, &ids::IID_IDirectInputDeviceA},
-        {"no interface id, system mouse", &ids::GUID_SysMouse, nullptr},
-        {"no interface id, system keyboard", &ids::GUID_SysKeyboard, nullptr},
+        {"no device id", nullptr, &game::IID_IDirectInputDeviceA},
+        {"no interface id, system mouse", &game::GUID_SysMouse, nullptr},
+        {"no interface id, system keyboard", &game::GUID_SysKeyboard, nullptr},
         {"neither", nullptr, nullptr},
     };
     for (const Case& c : cases) {
