@@ -198,12 +198,20 @@ tb_wait_exit() {
 # Names are matched exactly: xdotool takes a regular expression, so metacharacters are escaped.
 tb__name_regex() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')"; }
 
+# Searched again and again rather than with --sync: a window that goes away while xdotool looks
+# at it (Wine makes and drops some as a program starts) ends that search with an X error.
 tb_wait_window() {
-    local title=$1 secs ids
-    secs=$(tb_seconds "$2")
-    ids=$(timeout "$secs" xdotool search --sync --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) ||
-        return 1
-    printf '%s\n' "${ids%%$'\n'*}"
+    local title=$1 deadline ids
+    deadline=$((SECONDS + $(tb_seconds "$2")))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if ids=$(timeout 10 xdotool search --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) &&
+            [ -n "$ids" ]; then
+            printf '%s\n' "${ids%%$'\n'*}"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
 }
 
 tb_wait_window_gone() {
