@@ -36,7 +36,7 @@ rm -f "$job.out"
 : >"$job.out"
 tail_pid=
 if [ "$quiet" = 0 ]; then
-    tail -n +1 -f "$job.out" &
+    tail -n +1 -F "$job.out" 2>/dev/null &
     tail_pid=$!
 fi
 started=$SECONDS
