@@ -36,11 +36,19 @@ void InstallFakes() {
         FUZZ_CHECK(window == kWindow);
         return BOOL{1};
     };
+    fakes.GetWindowLongA = [](HWND window, int) {
+        FUZZ_CHECK(window == kWindow);
+        return LONG{0x3000};
+    };
+    fakes.GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE* module) {
+        *module = reinterpret_cast<HMODULE>(0x7000);
+        return BOOL{1};
+    };
     fakes.RegisterRawInputDevicesGuarded = [](BOOL(WINAPI*)(PCRAWINPUTDEVICE, UINT, UINT),
                                               PCRAWINPUTDEVICE devices, UINT count, UINT,
                                               BOOL* faulted) {
         FUZZ_CHECK(count == 1 && devices != nullptr && devices[0].hwndTarget == kWindow);
-        *faulted = FALSE;
+        if (faulted) *faulted = FALSE;
         return registration;
     };
     fuzz::InstallGameWindow(fakes);

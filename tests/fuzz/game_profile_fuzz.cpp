@@ -15,6 +15,7 @@
 #include "keyboard_proxy.h"
 #include "shim_state.h"
 #include "stand_in_device.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -89,6 +90,12 @@ void InstallFakes() {
         FUZZ_CHECK(std::strcmp(file, kIniPath) == 0);
         return hostini::GetPrivateProfileStringA(section, key, fallback, buffer, size,
                                                  profileFile->path());
+    };
+    // A refusal says why on the debug channel, and looks whether the file is there at all.
+    fakes.OutputDebugStringA = [](LPCSTR line) { FUZZ_CHECK(line != nullptr && line[0] != '\0'); };
+    fakes.GetFileAttributesA = [](LPCSTR file) -> DWORD {
+        FUZZ_CHECK(std::strcmp(file, kIniPath) == 0);
+        return FILE_ATTRIBUTE_NORMAL;
     };
     fuzz::InstallGameWindow(fakes);
     memory->Install(fakes);

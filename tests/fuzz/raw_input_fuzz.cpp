@@ -163,7 +163,8 @@ void SendReport(fuzz::Input& in) {
     bool takes[2] = {false, false};
     POINT expected[2] = {};
     for (int p = 0; p < 2 && p < shimState.numPlayers; ++p) {
-        takes[p] = read && playerSlots[p].rawDevice == seen.header.hDevice;
+        // A gun whose device was not found never takes a report, not even one without a device.
+        takes[p] = read && playerSlots[p].rawDevice != nullptr && playerSlots[p].rawDevice == seen.header.hDevice;
         if (takes[p]) expected[p] = ExpectedRawAim(playerSlots[p], seen.data.mouse);
     }
 

@@ -19,6 +19,7 @@
 #include "shim_state.h"
 #include "shim_test.h"
 #include "stand_in_device.h"
+#include "temp_file.h"
 #include "window_hook.h"
 
 namespace {
@@ -210,6 +211,8 @@ TEST_F(ThreadsTest, ManyFirstCallsAtOnceStartUpOnceAndEveryCallerSeesItFinished)
         return static_cast<UINT>(std::strlen(buffer));
     };
     fakes().LoadLibraryA = [](LPCSTR) { return reinterpret_cast<HMODULE>(0x7000); };
+    // Only one entry point binds, and start-up says which are missing on the debug channel.
+    fakes().OutputDebugStringA = [](LPCSTR) {};
     static HRESULT (*const canUnload)() = [] { return HRESULT{1}; };  // S_FALSE
     fakes().GetProcAddress = [](HMODULE, LPCSTR name) -> FARPROC {
         if (std::strcmp(name, "DllCanUnloadNow") != 0) return nullptr;
@@ -226,6 +229,11 @@ TEST_F(ThreadsTest, ManyFirstCallsAtOnceStartUpOnceAndEveryCallerSeesItFinished)
     fakes().FindWindowA = [](LPCSTR, LPCSTR) { return kWindow; };
     fakes().SetWindowLongA = [](HWND, int, LONG) { return LONG{0x3000}; };
     fakes().SetPropA = [](HWND, LPCSTR, HANDLE) { return BOOL{1}; };
+    fakes().GetWindowLongA = [](HWND, int) { return LONG{0x3000}; };
+    fakes().GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE* module) {
+        *module = reinterpret_cast<HMODULE>(0x6000);  // the shim, not the platform library
+        return BOOL{1};
+    };
 
     constexpr int kRounds = 20;
     constexpr int kThreads = 8;
