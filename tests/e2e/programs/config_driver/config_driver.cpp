@@ -139,8 +139,9 @@ HWND Control(const Program& program, int id) {
 std::string Text(HWND hwnd) {
     char buffer[1024] = {};
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                        &result);
+    // Not SMTO_ABORTIFHUNG: under emulation a busy program can look hung for a moment.
+    SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
+                        5000 * TimeScale(), &result);
     return buffer;
 }
 
