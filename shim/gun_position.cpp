@@ -89,31 +89,6 @@ __attribute__((noipa)) Aim ScaleToGame(int32_t x, int32_t y, int64_t width, int6
 }
 
 
-// The last address of each player's X and Y target found writable, per stored size (1, 2, 4 or 8
-// bytes). A target equal to it is stored without asking the platform again.
-SharedWord<uint32_t> checkedTargets[2][2][4];
-
-int SizeIndex(uint32_t size) {
-    switch (size) {
-        case 1: return 0;
-        case 2: return 1;
-        case 4: return 2;
-        default: return 3;
-    }
-}
-
-void StoreAim(uint32_t address, const StoredValue& value, SharedWord<uint32_t>& checked) {
-    if (checked.load() != address) {
-        // Not writable now (a wrong profile, a table that leads nowhere): skip, and ask again at
-        // the next write.
-        if (!IsGameMemory(address, value.size, GameAccess::Write)) {
-            return;
-        }
-        checked.store(address);
-    }
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), value.bytes, value.size);
-}
-
 enum class DeviceKind { Keyboard, Mouse, Other, Unreadable };
 
 // Equal, different, or not decidable because a byte that a whole-string comparison would read is
@@ -160,16 +135,6 @@ bool ReadDeviceTableAddress(uintptr_t at, uint32_t& table) {
 
 }  // namespace
 
-void ForgetCheckedAimTargets() {
-    for (auto& player : checkedTargets) {
-        for (auto& axis : player) {
-            for (SharedWord<uint32_t>& target : axis) {
-                target = 0;
-            }
-        }
-    }
-}
-
 void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordinates) {
     const HWND window = shimState.gameWindow;
     // Without the window there is no client area to scale by: nothing is written.
@@ -206,9 +171,10 @@ void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordi
     const Representation representation = RepresentationOf(shimState.dataType);
     const StoredValue storedX = Represent(aim.x, representation);
     const StoredValue storedY = Represent(aim.y, representation);
-    const int size = SizeIndex(storedX.size);
-    StoreAim(xAddress, storedX, checkedTargets[player][0][size]);
-    StoreAim(yAddress, storedY, checkedTargets[player][1][size]);
+    // Each store is guarded on its own: a target freed or protected since the last write (a
+    // wrong profile, a device record freed by the game) is skipped, not written.
+    WriteGameBytes(xAddress, storedX.bytes, storedX.size);
+    WriteGameBytes(yAddress, storedY.bytes, storedY.size);
 }
 
 void ResolveDxCtrlTargets() {

@@ -227,22 +227,60 @@ TEST_F(AimTest, UnwritableTargetIsSkippedAndRetried) {
     EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 200);
 }
 
-TEST_F(AimTest, GoodTargetsAreCheckedOnlyOnce) {
-    std::strcpy(shimState.dataType, "int");
+TEST_F(AimTest, AGoodWriteAsksThePlatformNothingButTheGuardedStores) {
+    std::strcpy(shimState.dataType, "double");
     Target(0, 0, 8);
     Target(1, 16, 24);
     for (int i = 0; i < 5; ++i) {
         WriteGunPosition(0, i, i, 0);
         WriteGunPosition(1, i, i, 0);
     }
-    EXPECT_EQ(memory.queries, 4);
-    // A new address, or a wider value at the same one, is checked again.
-    Target(0, 32, 8);
-    WriteGunPosition(0, 1, 1, 0);
-    EXPECT_EQ(memory.queries, 5);
+    EXPECT_EQ(memory.queries, 0);
+    EXPECT_EQ(memory.stores, 20);
+    EXPECT_EQ(memory.Get<double>(16), 4.0);
+}
+
+// Each store is guarded, not only the first at an address: a target that is freed or protected
+// after writes went there is skipped at the next write, and written again once it takes stores.
+TEST_F(AimTest, TargetThatStopsTakingStoresIsSkippedAtEveryWrite) {
+    std::strcpy(shimState.dataType, "int");
+    Target(0, 0, fake::GameMemory::kPageSize);  // X on page 0, Y on page 1
+    WriteGunPosition(0, 10, 20, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10);
+
+    memory.Protect(0, PAGE_READONLY);  // a real store there would fault
+    WriteGunPosition(0, 30, 40, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10);
+    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 40);
+
+    memory.Release(0);
+    WriteGunPosition(0, 50, 60, 0);
+    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 60);
+
+    memory.Protect(0, PAGE_READWRITE);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10) << "nothing was stored while the page was gone";
+    WriteGunPosition(0, 70, 80, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 70);
+    EXPECT_EQ(memory.queries, 0);
+}
+
+// A value that crosses a page boundary is checked before its store, and the game may change the page
+// in between: the store itself is still guarded.
+TEST_F(AimTest, APageThatChangesBetweenTheCheckAndTheStoreIsSkippedWithoutAFault) {
+    constexpr uint32_t kPageSize = fake::GameMemory::kPageSize;
     std::strcpy(shimState.dataType, "double");
-    WriteGunPosition(0, 1, 1, 0);
-    EXPECT_EQ(memory.queries, 7);
+    Target(0, kPageSize - 4, 2 * kPageSize);  // X runs from page 0 into page 1
+    const auto query = fakes().VirtualQuery;
+    fakes().VirtualQuery = [&, query](LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+        const SIZE_T answer = query(address, info, length);
+        if (reinterpret_cast<uintptr_t>(address) >= memory.At(kPageSize)) {
+            memory.Protect(1, PAGE_READONLY);  // right after it was found writable
+        }
+        return answer;
+    };
+    WriteGunPosition(0, 1, 2, 0);
+    EXPECT_EQ(memory.Get<unsigned char>(kPageSize), kUntouched);
+    EXPECT_EQ(memory.Get<double>(2 * kPageSize), 2.0) << "Y is written all the same";
 }
 
 struct GuardCase {

@@ -4,8 +4,6 @@
 
 #include "fake_call.h"
 
-#include "gun_position.h"
-
 namespace fake {
 
 namespace {
@@ -20,7 +18,6 @@ void ResetShimRecords() {
     playerSlots[0] = PlayerSlot{};
     playerSlots[1] = PlayerSlot{};
     realLibrary = RealLibrary{};
-    ForgetCheckedAimTargets();
 }
 
 }  // namespace fake
@@ -77,6 +74,9 @@ BOOL ScreenToClient(HWND window, LPPOINT point) { FAKE_CALL(ScreenToClient, wind
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
     FAKE_CALL(RegisterRawInputDevicesGuarded, registerFn, devices, count, size, faulted);
+}
+BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
+    FAKE_CALL(StoreGuarded, target, bytes, size);
 }
 
 }  // namespace platform
