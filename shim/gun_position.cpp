@@ -71,23 +71,25 @@ StoredValue Represent(double value, Representation representation) {
     return Bytes(static_cast<uint16_t>(static_cast<uint64_t>(TruncateToInt64(value))));
 }
 
-struct Aim {
-    double x;
-    double y;
+// Both values of one write, ready to be stored.
+struct StoredAim {
+    StoredValue x;
+    StoredValue y;
 };
 
-// Division first, then the scale, then the offset, each rounded to double (InDoublePrecision).
-__attribute__((noipa)) Aim ScaleToGame(int32_t x, int32_t y, int64_t width, int64_t height) {
-    Aim aim;
-    aim.x = static_cast<double>(x) / static_cast<double>(width) *
-                static_cast<double>(shimState.scaleWidth) +
-            static_cast<double>(shimState.scaleOffsetX);
-    aim.y = static_cast<double>(y) / static_cast<double>(height) *
-                static_cast<double>(shimState.scaleHeight) +
-            static_cast<double>(shimState.scaleOffsetY);
-    return aim;
+// Division first, then the scale, then the offset, each rounded to double, and the conversion to
+// the game's representation: all of it inside InDoublePrecision, whose masked exceptions let a zero
+// client size give its infinity or not-a-number instead of trapping in a game that unmasked them.
+__attribute__((noipa)) StoredAim ScaleToGame(int32_t x, int32_t y, int64_t width, int64_t height,
+                                             Representation representation) {
+    const double aimX = static_cast<double>(x) / static_cast<double>(width) *
+                            static_cast<double>(shimState.scaleWidth) +
+                        static_cast<double>(shimState.scaleOffsetX);
+    const double aimY = static_cast<double>(y) / static_cast<double>(height) *
+                            static_cast<double>(shimState.scaleHeight) +
+                        static_cast<double>(shimState.scaleOffsetY);
+    return {Represent(aimX, representation), Represent(aimY, representation)};
 }
-
 
 enum class DeviceKind { Keyboard, Mouse, Other, Unreadable };
 
@@ -167,14 +169,12 @@ void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordi
         return;
     }
 
-    const Aim aim = InDoublePrecision(ScaleToGame, x, y, width, height);
-    const Representation representation = RepresentationOf(shimState.dataType);
-    const StoredValue storedX = Represent(aim.x, representation);
-    const StoredValue storedY = Represent(aim.y, representation);
+    const StoredAim aim = InDoublePrecision(ScaleToGame, x, y, width, height,
+                                            RepresentationOf(shimState.dataType));
     // Each store is guarded on its own: a target freed or protected since the last write (a
     // wrong profile, a device record freed by the game) is skipped, not written.
-    WriteGameBytes(xAddress, storedX.bytes, storedX.size);
-    WriteGameBytes(yAddress, storedY.bytes, storedY.size);
+    WriteGameBytes(xAddress, aim.x.bytes, aim.x.size);
+    WriteGameBytes(yAddress, aim.y.bytes, aim.y.size);
 }
 
 void ResolveDxCtrlTargets() {

@@ -9,6 +9,7 @@
 #include "fake_game_memory.h"
 #include "gun_position.h"
 #include "shim_test.h"
+#include "x87_words.h"
 
 #if defined(_WIN32) && defined(__i386__)
 #include <float.h>
@@ -360,6 +361,31 @@ TEST_F(AimTest, ScalingIsDoublePrecisionWhateverTheGameLeftInTheFpu) {
     _controlfp_s(&ignored, previous, _MCW_PC);
     EXPECT_EQ(memory.Get<int32_t>(0), 28);
     EXPECT_EQ(after & _MCW_PC, unsigned(_PC_24)) << "the game's setting is given back";
+}
+
+// A minimised window has a 0 x 0 client area, and the sight parking writes at every poll: a game
+// that unmasked the x87 exceptions must not trap, and gets what a zero size gives.
+TEST_F(AimTest, ZeroClientAreaDoesNotTrapAGameThatUnmaskedExceptions) {
+    SetClient(RECT{0, 0, 0, 0});
+    Target(0, 0, 8);
+    Target(1, 16, 24);
+    const uint16_t saved = x87test::Control();
+    const uint16_t gameControl = static_cast<uint16_t>(saved & ~x87test::kExceptionBits);
+    x87test::SetControl(gameControl);  // every exception unmasked
+    std::strcpy(shimState.dataType, "int");
+    WriteGunPosition(0, 320, 0, 0);
+    std::strcpy(shimState.dataType, "float");
+    WriteGunPosition(1, 320, 0, 0);
+    const uint16_t status = x87test::Status();
+    const uint16_t control = x87test::Control();
+    x87test::SetControl(saved);
+
+    EXPECT_EQ(memory.Get<int32_t>(0), 0);
+    EXPECT_EQ(memory.Get<int32_t>(8), 0);
+    EXPECT_EQ(memory.Get<float>(16), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(memory.Get<float>(24)));
+    EXPECT_EQ(control, gameControl) << "the game's control word is given back";
+    EXPECT_EQ(status & x87test::kExceptionBits, 0) << "left pending: " << std::hex << status;
 }
 #endif
 
