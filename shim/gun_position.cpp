@@ -215,11 +215,21 @@ void ResolveDxCtrlTargets() {
         }
     }
 
-    // Only player 1's pair; Y follows X, found or not. One store of the result, so the other
-    // thread never sees a record that a later entry overrides.
-    PlayerSlot& first = playerSlots[0];
-    if (found) {
-        first.gunXAddress = aimX;
+    // Only player 1's pair, and only a pair that the profile did not give whole: an incomplete one,
+    // or one that an earlier search found (refreshed by every search, also those that player 2's
+    // missing addresses prompt). A search that finds nothing leaves the pair as it was. One store
+    // of each address, so the other thread never sees a record that a later entry overrides.
+    if (!found) {
+        return;
     }
-    first.gunYAddress = first.gunXAddress + kAimYAfterX;
+    PlayerSlot& first = playerSlots[0];
+    const uint32_t x = first.gunXAddress;
+    const uint32_t y = first.gunYAddress;
+    const uint32_t searched = shimState.dxCtrlAimX;
+    if (x != 0 && y != 0 && !(x == searched && y == searched + kAimYAfterX)) {
+        return;
+    }
+    shimState.dxCtrlAimX = aimX;
+    first.gunXAddress = aimX;
+    first.gunYAddress = aimX + kAimYAfterX;
 }

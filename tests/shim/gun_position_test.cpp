@@ -436,6 +436,17 @@ protected:
         };
     }
 
+    // A game window whose 640 x 480 client area maps one to one onto the aim.
+    void HookWindow(const char* dataType) {
+        shimState.gameWindow = kGameWindow;
+        shimState.scaleWidth = 640;
+        shimState.scaleHeight = 480;
+        std::strcpy(shimState.dataType, dataType);
+        fakes().GetClientRect = [](HWND, LPRECT rect) {
+            *rect = RECT{0, 0, 640, 480};
+            return BOOL{1};
+        };
+    }
     void WriteTablePointer(uint32_t table) {
         const DWORD protection = memory.Protection(2);
         memory.Protect(2, PAGE_READWRITE);
@@ -485,7 +496,7 @@ TEST_P(DxCtrlTableTest, FindsPlayerOnesTargetInTheDeviceTable) {
     ResolveDxCtrlTargets();
     if (c.expectedRecord < 0) {
         EXPECT_EQ(playerSlots[0].gunXAddress, 0u);
-        EXPECT_EQ(playerSlots[0].gunYAddress, 4u);  // Y follows X, found or not
+        EXPECT_EQ(playerSlots[0].gunYAddress, 0u);  // nothing found: nothing changes
     } else {
         const uint32_t record = memory.Get<uint32_t>(kTableOffset + 4 * c.expectedRecord);
         EXPECT_EQ(playerSlots[0].gunXAddress, record + c.expectedOffset);
@@ -542,14 +553,7 @@ TEST_F(DxCtrlTest, OtherProfilesAndAMissingModuleFindNothing) {
 
 TEST_F(DxCtrlTest, WritesAimAtTheFoundTargetAndSearchesAgainForPlayerTwo) {
     SetEntries({Record::Other});
-    shimState.gameWindow = kGameWindow;
-    shimState.scaleWidth = 640;
-    shimState.scaleHeight = 480;
-    std::strcpy(shimState.dataType, "float");
-    fakes().GetClientRect = [](HWND, LPRECT rect) {
-        *rect = RECT{0, 0, 640, 480};
-        return BOOL{1};
-    };
+    HookWindow("float");
     WriteGunPosition(0, 320, 240, 0);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4644), 320.0f);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4648), 240.0f);
@@ -565,6 +569,47 @@ TEST_F(DxCtrlTest, WritesAimAtTheFoundTargetAndSearchesAgainForPlayerTwo) {
     EXPECT_EQ(playerSlots[0].gunXAddress, memory.At(RecordOffset(1)) + 1740);
     EXPECT_EQ(playerSlots[1].gunXAddress, 0u);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4644), 10.0f);
+}
+
+// Player 2's missing addresses prompt a search at each of its writes; what it finds replaces only
+// a pair of player 1's that a search found or that is incomplete, never the profile's own, and a
+// search that finds nothing changes nothing.
+TEST_F(DxCtrlTest, PlayerTwosSearchesKeepAPairThatTheProfileGavePlayerOne) {
+    HookWindow("int");
+    const uint32_t profileX = memory.At(kPage + 100);
+    const uint32_t profileY = memory.At(kPage + 200);  // not X + 4
+    const auto givePlayerOne = [&](uint32_t x, uint32_t y) {
+        playerSlots[0].gunXAddress = x;
+        playerSlots[0].gunYAddress = y;
+        shimState.dxCtrlAimX = 0;
+    };
+
+    SetEntries({Record::Mouse});  // nothing to find
+    givePlayerOne(profileX, profileY);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileY);
+
+    SetEntries({Record::Other});
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(memory.protectCalls.size(), 4u) << "each of player 2's writes searches";
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileY);
+    WriteGunPosition(0, 320, 240, 0);
+    EXPECT_EQ(memory.Get<int32_t>(kPage + 100), 320);
+    EXPECT_EQ(memory.Get<int32_t>(kPage + 200), 240);
+
+    // A pair without its Y is not usable: the search fills it whole.
+    givePlayerOne(profileX, 0);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, memory.At(RecordOffset(0)) + 4644);
+    EXPECT_EQ(playerSlots[0].gunYAddress, memory.At(RecordOffset(0)) + 4648);
+
+    // A pair that happens to lie 4 apart is the profile's all the same.
+    givePlayerOne(profileX, profileX + 4);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileX + 4);
 }
 
 }  // namespace

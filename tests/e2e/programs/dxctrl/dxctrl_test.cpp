@@ -118,7 +118,7 @@ TEST_P(DxCtrlTableTest, FindsPlayerOnesTargetAndWritesTheAimThere) {
     EXPECT_EQ(TablePlaceProtection(), DWORD(PAGE_EXECUTE_READ));
     if (c.expectedRecord < 0) {
         EXPECT_EQ(playerSlots[0].gunXAddress, 0u);
-        EXPECT_EQ(playerSlots[0].gunYAddress, 4u);
+        EXPECT_EQ(playerSlots[0].gunYAddress, 0u);
         return;
     }
     const uint32_t target = Address(RecordAt(c.expectedRecord)) + c.expectedOffset;
