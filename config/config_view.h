@@ -24,6 +24,8 @@ public:
     // stays selected when later entries are sorted in before or after it.
     virtual int AddListEntry(ListId list, const char* text) = 0;
     virtual bool SetListItemData(ListId list, int position, int data) = 0;
+    // Removes the entry at position; a selection below it moves up with its entry.
+    virtual bool RemoveListEntry(ListId list, int position) = 0;
     virtual bool GetListItemData(ListId list, int position, int* data) = 0;
     // Number of entries, or -1 on failure.
     virtual int GetListCount(ListId list) = 0;
@@ -53,6 +55,17 @@ public:
 
     // Closes the window, which ends the program.
     virtual void Close() = 0;
+
+    // Adds text with its item data; returns the entry's position, or -1 when it is not listed. An
+    // entry whose data could not be set is taken out again: it would carry 0, which is a valid
+    // index, and so lead a save to another game or device than the one it shows.
+    int AddListEntryWithData(ListId list, const char* text, int data) {
+        const int position = AddListEntry(list, text);
+        if (position < 0) return -1;
+        if (SetListItemData(list, position, data)) return position;
+        RemoveListEntry(list, position);
+        return -1;
+    }
 };
 
 }  // namespace config

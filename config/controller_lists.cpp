@@ -22,11 +22,6 @@ void PrepareForDevices(ConfigView& view, ListId list) {
     view.EnableList(list, true);
 }
 
-void AddDevice(ConfigView& view, ListId list, const std::string& friendlyName, int deviceIndex) {
-    const int position = view.AddListEntry(list, friendlyName.c_str());
-    if (position >= 0) view.SetListItemData(list, position, deviceIndex);
-}
-
 // Selects the first entry, from the top, whose device is the one saved under key.
 void SelectSavedDevice(const FrmMainState& state, ConfigView& view, ListId list, const char* key) {
     const std::string saved = ReadIniValue(state.IniFile, "General", key);
@@ -59,8 +54,8 @@ void optMultiGunRaw_Click(FrmMainState& state, ConfigView& view) {
         if (ContainsIgnoringCase(deviceName, "RDP_MOU")) continue;
         const std::optional<std::string> friendlyName = GetDeviceFriendlyName(deviceName);
         if (!friendlyName) continue;
-        AddDevice(view, ListId::Player1Controllers, *friendlyName, static_cast<int>(i));
-        AddDevice(view, ListId::Player2Controllers, *friendlyName, static_cast<int>(i));
+        view.AddListEntryWithData(ListId::Player1Controllers, friendlyName->c_str(), static_cast<int>(i));
+        view.AddListEntryWithData(ListId::Player2Controllers, friendlyName->c_str(), static_cast<int>(i));
     }
 
     SelectSavedDevice(state, view, ListId::Player1Controllers, "Player1Device");

@@ -103,24 +103,33 @@ struct ClassAndStyle {
     DWORD exStyle;
 };
 
+// The option buttons select themselves (automatic radio buttons), so that the arrow keys, which
+// the window's keyboard interface turns into clicks of the button they move to, choose an option
+// as they do in any Windows dialog. Groups are set at creation (StartsGroup).
 ClassAndStyle ClassAndStyleOf(Kind kind) {
-    // Every control except the second option button starts a group, so the arrow keys move only
-    // between the two option buttons. The focusable controls get WS_TABSTOP below.
     switch (kind) {
-    case Kind::Frame: return {"BUTTON", BS_GROUPBOX | WS_GROUP, 0};
+    case Kind::Frame: return {"BUTTON", BS_GROUPBOX, 0};
     case Kind::Label:
-    case Kind::AutoSizeLabel: return {"STATIC", SS_LEFT | SS_NOPREFIX | WS_GROUP, 0};
-    case Kind::TextBox: return {"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_GROUP, WS_EX_CLIENTEDGE};
-    case Kind::ComboBox: return {"COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_GROUP, 0};
-    case Kind::OptionButton: return {"BUTTON", BS_RADIOBUTTON, 0};
-    case Kind::PictureBox: return {"STATIC", SS_LEFT | WS_CLIPCHILDREN | WS_GROUP, 0};
-    case Kind::Line: return {"STATIC", SS_LEFT | WS_GROUP, 0};
+    case Kind::AutoSizeLabel: return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case Kind::TextBox: return {"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case Kind::ComboBox: return {"COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0};
+    case Kind::OptionButton: return {"BUTTON", BS_AUTORADIOBUTTON, 0};
+    case Kind::PictureBox: return {"STATIC", SS_LEFT | WS_CLIPCHILDREN, 0};
+    case Kind::Line: return {"STATIC", SS_LEFT, 0};
     case Kind::ListBox:
-        return {"LISTBOX", LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP, WS_EX_CLIENTEDGE};
-    case Kind::CheckBox: return {"BUTTON", BS_AUTOCHECKBOX | WS_GROUP, 0};
-    case Kind::PushButton: return {"BUTTON", BS_PUSHBUTTON | WS_GROUP, 0};
+        return {"LISTBOX", LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE};
+    case Kind::CheckBox: return {"BUTTON", BS_AUTOCHECKBOX, 0};
+    case Kind::PushButton: return {"BUTTON", BS_PUSHBUTTON, 0};
     }
     return {"STATIC", 0, 0};
+}
+
+// Every control is a group of its own except the two option buttons, which form one group: the
+// arrow keys move between them (and nowhere else), and Tab enters the group once, at the selected
+// one (the only one with WS_TABSTOP, see SelectOption). A group runs from a control with WS_GROUP
+// to the next one, in creation order.
+bool StartsGroup(const ControlLayout& control) {
+    return control.kind != Kind::OptionButton || &control == kLayout || (&control - 1)->kind != Kind::OptionButton;
 }
 
 bool TakesFocus(Kind kind) {
@@ -134,6 +143,9 @@ public:
     int listColors[3] = {COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW};
     // While a message box is up, clicks that still reach the window's buttons are not events.
     bool messageShowing = false;
+    // The option that the logic selected last: an option button ticks itself before its click
+    // arrives, so its own state cannot tell a new choice from a repeated one.
+    OptionId selectedOption = OptionId::MultiGunSwitch;
 
     HWND Control(int id) const { return GetDlgItem(window, id); }
 
@@ -160,15 +172,15 @@ public:
 
     // The combo box and the list boxes answer the same requests under different message numbers.
     struct ListMessages {
-        UINT reset, add, setData, getData, count, getSelection, setSelection;
+        UINT reset, add, remove, setData, getData, count, getSelection, setSelection;
         LRESULT error;
     };
     static ListMessages MessagesOf(ListId list) {
         if (list == ListId::UseConfig) {
-            return {CB_RESETCONTENT, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_GETCOUNT,
+            return {CB_RESETCONTENT, CB_ADDSTRING, CB_DELETESTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_GETCOUNT,
                     CB_GETCURSEL, CB_SETCURSEL, CB_ERR};
         }
-        return {LB_RESETCONTENT, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_GETCOUNT,
+        return {LB_RESETCONTENT, LB_ADDSTRING, LB_DELETESTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_GETCOUNT,
                 LB_GETCURSEL, LB_SETCURSEL, LB_ERR};
     }
 
@@ -197,6 +209,12 @@ public:
         if (!ValidPosition(list, position)) return false;
         return SendMessageA(ListWindow(list), MessagesOf(list).setData, static_cast<WPARAM>(position),
                             static_cast<LPARAM>(data)) != MessagesOf(list).error;
+    }
+
+    bool RemoveListEntry(ListId list, int position) override {
+        if (!ValidPosition(list, position)) return false;
+        return SendMessageA(ListWindow(list), MessagesOf(list).remove, static_cast<WPARAM>(position), 0) !=
+               MessagesOf(list).error;
     }
 
     bool GetListItemData(ListId list, int position, int* data) override {
@@ -250,6 +268,7 @@ public:
         HWND other = Control(OptionIdentifier(option == OptionId::MultiGunRaw ? OptionId::MultiGunSwitch
                                                                               : OptionId::MultiGunRaw));
         if (!chosen || !other) return false;
+        selectedOption = option;
         SendMessageA(chosen, BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
         // Tab reaches the two option buttons through the selected one only.
@@ -307,8 +326,12 @@ HWND focusBeforeDeactivation;
 void OnOptionClicked(OptionId option) {
     HWND hwnd = view.Control(Win32View::OptionIdentifier(option));
     // An option button's Click is its becoming the selected one; clicking the selected one again
-    // would throw away the user's unsaved controller choices.
-    if (!hwnd || !IsWindowEnabled(hwnd) || view.IsOptionSelected(option)) return;
+    // would throw away the user's unsaved controller choices. A click that is no Click leaves the
+    // buttons as the logic selected them (the clicked one has already ticked itself).
+    if (!hwnd || view.messageShowing || !IsWindowEnabled(hwnd) || option == view.selectedOption) {
+        view.SelectOption(view.selectedOption);
+        return;
+    }
     view.SelectOption(option);
     if (option == OptionId::MultiGunRaw) {
         optMultiGunRaw_Click(frmMainState, view);
@@ -318,12 +341,16 @@ void OnOptionClicked(OptionId option) {
 }
 
 void OnCommand(int id, int code) {
-    if (view.messageShowing || code != BN_CLICKED) return;
+    if (code != BN_CLICKED) return;
     switch (id) {
     case kIdOptMultiGunRaw: OnOptionClicked(OptionId::MultiGunRaw); break;
     case kIdOptMultiGunSwitch: OnOptionClicked(OptionId::MultiGunSwitch); break;
-    case kIdCmdOk: cmdOk_Click(frmMainState, view); break;
-    case kIdCmdCancel: cmdCancel_Click(frmMainState, view); break;
+    case kIdCmdOk:
+        if (!view.messageShowing) cmdOk_Click(frmMainState, view);
+        break;
+    case kIdCmdCancel:
+        if (!view.messageShowing) cmdCancel_Click(frmMainState, view);
+        break;
     // IDOK and IDCANCEL (Enter and Escape) and everything else: the window has no such events.
     default: break;
     }
@@ -442,6 +469,7 @@ bool CreateControls(HWND window, HINSTANCE instance, const Scale& scale) {
     for (const ControlLayout& control : kLayout) {
         const ClassAndStyle kind = ClassAndStyleOf(control.kind);
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
+        if (StartsGroup(control)) style |= WS_GROUP;
         if (TakesFocus(control.kind)) style |= WS_TABSTOP;
         HWND parent = window;
         POINT place = PlaceInWindow(control, scale);
@@ -540,7 +568,8 @@ int Run(HINSTANCE instance) {
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        // Tab, the arrow keys between the option buttons, and the space bar on buttons.
+        // Tab, the arrow keys between the option buttons (which select as they move), and the
+        // space bar on buttons.
         if (view.window && IsDialogMessageA(view.window, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);

@@ -15,6 +15,10 @@ constexpr DWORD kPathBufferSize = 1024;
 constexpr DWORD kSectionNamesBufferSize = 1000;
 constexpr UINT kDeviceNameBufferSize = 1000;
 constexpr UINT kRawInputFailed = static_cast<UINT>(-1);
+// More Raw Input devices than any machine has; a larger count from the platform is not believed
+// as a size to allocate. With a list that is really longer, the second call fails and no device
+// is listed.
+constexpr UINT kMaxRawInputDevices = 4096;
 
 std::string ExecutableFolder() {
     char buffer[kPathBufferSize] = {};
@@ -44,10 +48,9 @@ void FillGameList(FrmMainState& state, ConfigView& view, const std::string& useC
         const std::string& name = state.SectionNames[i];
         state.SectionTitles[i] = ReadIniValue(state.IniFile, name, "ConfigTitle", name);
         if (name == "General") continue;
-        const int position = view.AddListEntry(ListId::UseConfig, state.SectionTitles[i].c_str());
-        if (position < 0) continue;
-        view.SetListItemData(ListId::UseConfig, position, static_cast<int>(i));
-        if (name == useConfig) view.SetListSelection(ListId::UseConfig, position);
+        const int position =
+            view.AddListEntryWithData(ListId::UseConfig, state.SectionTitles[i].c_str(), static_cast<int>(i));
+        if (position >= 0 && name == useConfig) view.SetListSelection(ListId::UseConfig, position);
     }
     if (view.GetListSelection(ListId::UseConfig) < 0 && view.GetListCount(ListId::UseConfig) > 0) {
         view.SetListSelection(ListId::UseConfig, 0);
@@ -60,9 +63,12 @@ bool ListRawInputMice(FrmMainState& state, ConfigView& view) {
     if (platform::GetRawInputDeviceList(nullptr, &deviceCount, sizeof(RAWINPUTDEVICELIST)) == kRawInputFailed) {
         return false;
     }
+    if (deviceCount > kMaxRawInputDevices) deviceCount = kMaxRawInputDevices;
     std::vector<RAWINPUTDEVICELIST> devices(deviceCount);
     UINT examined = 0;
-    // With no device there is nothing to fill (and no list to hand over).
+    // With no device there is nothing to fill (and no list to hand over). Only the records that
+    // the second call stored are read: a device unplugged since the count leaves its record
+    // empty, and an empty record reads as a mouse (type 0).
     if (deviceCount > 0) {
         UINT listSize = deviceCount;
         const UINT stored = platform::GetRawInputDeviceList(devices.data(), &listSize, sizeof(RAWINPUTDEVICELIST));

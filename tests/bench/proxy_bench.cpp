@@ -1,5 +1,7 @@
 // One forwarded device call through a proxy against the same call made directly on the inner
-// object, as a ratio of the times per call (best of several rounds each, rounds interleaved).
+// object, as a ratio of the times per call (best of several rounds each, rounds interleaved); and
+// a game's keyboard loop, GetDeviceState of the 256-byte state, through the keyboard proxy with two
+// guns configured (and idle) against the same loop on the platform's own keyboard.
 //
 // Two inner objects: the platform's own keyboard (Wine's under Wine) with GetCapabilities, a real
 // device call cheap enough to time steadily (Wine's GetDeviceData is a server round trip whose
@@ -12,6 +14,7 @@
 #include <cstdio>
 
 #include "proxies.h"
+#include "two_guns.h"
 
 namespace {
 
@@ -102,6 +105,15 @@ int main() {
     const double ratio = Compare("GetCapabilities, platform keyboard", keyboard, proxy, 100000, getCapabilities);
     Compare("GetDeviceData, stand-in", &standIn, reinterpret_cast<IDirectInputDevice7A*>(&standInProxy),
             2000000, getDeviceData);
+    ConfigureTwoGuns(GetDesktopWindow());  // any window: no sight is parked
+    const auto getDeviceState = [](IDirectInputDevice7A* device) {
+        BYTE keys[256];
+        device->lpVtbl->GetDeviceState(device, sizeof keys, keys);
+    };
+    const double gameLike =
+        Compare("GetDeviceState, two guns idle", keyboard, proxy, 100000, getDeviceState);
     std::printf("ratio %.3f (one forwarded call on the platform's device; goal at most 1.10)\n", ratio);
+    std::printf("game-like ratio %.3f (a keyboard poll with two guns configured, through the proxy vs on"
+                " the platform's keyboard)\n", gameLike);
     return 0;
 }

@@ -115,15 +115,23 @@ TEST_F(ControllerListsTest, EveryRawClickSelectsWhatTheFileHoldsNow) {
     EXPECT_EQ(kOtherWineMouse, SelectedDevice(ListId::Player2Controllers));
 }
 
-TEST_F(ControllerListsTest, AFailedAddLeavesTheOtherListWhole) {
-    UseSaved(kGun, kGun);
-    view.failing = {"AddListEntry(Player1, Arcade Gun)"};
-    config::optMultiGunRaw_Click(state, view);
-    EXPECT_EQ((std::vector<std::string>{"Wine HID device", "Wine HID device"}), view.Texts(ListId::Player1Controllers));
-    EXPECT_EQ((std::vector<int>{0, 4}), view.Data(ListId::Player1Controllers));
-    EXPECT_EQ(3u, view.Texts(ListId::Player2Controllers).size());
-    EXPECT_EQ("", SelectedDevice(ListId::Player1Controllers));
-    EXPECT_EQ(kGun, SelectedDevice(ListId::Player2Controllers));
+// A device that cannot be added, or whose entry cannot be tied to it (its item data would stay 0,
+// another device's index), is missing from that list only.
+TEST_F(ControllerListsTest, ADeviceThatCannotBeListedLeavesTheOtherListWhole) {
+    const char* failures[] = {"AddListEntry(Player1, Arcade Gun)", "SetListItemData(Player1, 0, 2)"};
+    for (const char* failing : failures) {
+        UseSaved(kGun, kGun);
+        view = fake::View();
+        view.failing = {failing};
+        config::optMultiGunRaw_Click(state, view);
+        EXPECT_EQ((std::vector<std::string>{"Wine HID device", "Wine HID device"}),
+                  view.Texts(ListId::Player1Controllers))
+            << failing;
+        EXPECT_EQ((std::vector<int>{0, 4}), view.Data(ListId::Player1Controllers)) << failing;
+        EXPECT_EQ(3u, view.Texts(ListId::Player2Controllers).size()) << failing;
+        EXPECT_EQ("", SelectedDevice(ListId::Player1Controllers)) << failing;
+        EXPECT_EQ(kGun, SelectedDevice(ListId::Player2Controllers)) << failing;
+    }
 }
 
 TEST_F(ControllerListsTest, WithoutMiceBothListsAreEmptyAndEnabled) {

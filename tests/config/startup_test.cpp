@@ -87,6 +87,17 @@ TEST_F(StartupTest, TheGameInForceIsSelectedElseTheFirstEntry) {
     }
 }
 
+TEST_F(StartupTest, AGameEntryWhoseSectionCannotBeAttachedIsNotOffered) {
+    // Crypt (section 2) sorts in first; its item data cannot be set. Left in the list it would
+    // carry 0, the index of General, and be selected as the game in force.
+    profile = fake::Profile("[General]\nUseConfig=Crypt\n[Vortex]\n[Crypt]\n[Amber]\n");
+    view.failing = {"SetListItemData(UseConfig, 0, 2)"};
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"Amber", "Vortex"}), view.Texts(ListId::UseConfig));
+    EXPECT_EQ((std::vector<int>{3, 1}), view.Data(ListId::UseConfig));
+    EXPECT_EQ("Amber", SelectedSection());
+}
+
 TEST_F(StartupTest, WithoutAnyGameTheListIsEmptyAndTheBoxesStayClear) {
     const char* files[] = {"", "[General]\nUseConfig=Game\nMultiGun=switch\n"};
     for (const char* file : files) {
@@ -162,6 +173,7 @@ struct RawInputCase {
     std::vector<std::string> deviceNames;
     bool rawSelected;
     bool rawEnabled;
+    std::optional<UINT> countedDevices = std::nullopt;
 };
 
 TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
@@ -178,6 +190,9 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
         {"Raw Input missing", {D{kWineMouse}}, true, false, "raw", {}, false, false},
         {"second list call fails: available, nothing examined", {D{kWineMouse}}, false, true, "raw", {}, true, true},
         {"no device at all", {}, false, false, "raw", {}, true, true},
+        {"a device unplugged between the count and the fetch is no mouse",
+         {D{"\\\\?\\ACPI#PNP0303#4&1#{kbd}", RIM_TYPEKEYBOARD}, D{kWineMouse}}, false, false, "raw", {kWineMouse},
+         true, true, 3},
         {"an unreadable name: unavailable, the rest still read",
          {D{kWineMouse, RIM_TYPEMOUSE, true}, D{kUsbGun}}, false, false, "raw", {"", kUsbGun}, false, false},
         {"a name over 999 characters is unreadable", {D{longName}}, false, false, "raw", {""}, false, false},
@@ -191,6 +206,7 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
         devices = c.devices;
         rawInputMissing = c.missing;
         secondListFails = c.secondListFails;
+        countedDevices = c.countedDevices;
         view = fake::View();
         state = config::FrmMainState();
         Start();
@@ -203,6 +219,16 @@ TEST_F(StartupTest, TheRawInputMiceAndTheTwoGunOption) {
             << c.what;
         EXPECT_EQ(2u, view.CallsStartingWith("ClearList").size()) << c.what;
     }
+}
+
+TEST_F(StartupTest, AnAbsurdDeviceCountDoesNotSizeTheList) {
+    devices = {RawDevice{kWineMouse}, RawDevice{kUsbGun}};
+    countedDevices = 1000000;
+    profile = fake::Profile("[General]\nMultiGun=raw\n[G]\n");
+    Start();
+    EXPECT_LE(offeredRecords, 4096u);
+    EXPECT_EQ((std::vector<std::string>{kWineMouse, kUsbGun}), state.DeviceNames);
+    EXPECT_TRUE(Raw());
 }
 
 TEST_F(StartupTest, InitializeForgetsEverything) {

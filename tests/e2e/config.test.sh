@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # MorvaneConfig end to end, under Wine and Xvfb: the driver program (programs/config_driver)
 # starts MorvaneConfig.exe beside a prepared Morvane.ini, checks the window's layout against the
-# designed places at the screen's DPI (96 and 144), its entries, its keyboard order and its
-# message boxes, and saves or cancels; this script then checks the file. A screenshot of the
-# window is kept as $TB_WORK/config-window.png.
+# designed places at the screen's DPI (96 and 144), its captions' faces, its entries, its keyboard
+# order, the arrow keys on its option buttons, and its message boxes with their icons, and saves
+# or cancels; this script then checks the file. A screenshot of the window is kept as
+# $TB_WORK/config-window.png.
 set -uo pipefail
 
 build=${1:?usage: config.test.sh BUILD_FOLDER}
@@ -27,7 +28,7 @@ for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf;
     [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 
-wine_reg() { timeout 60 wine reg "$@" >/dev/null 2>&1; }
+wine_reg() { timeout "$(tb_seconds 60)" wine reg "$@" >/dev/null 2>&1; }
 
 # Friendly names of Wine's Raw Input mouse: its HID key gets a location text (with spaces to trim),
 # and its hardware id a USB key whose device is not the mouse's parent, so the HID key is read.
@@ -50,7 +51,7 @@ run_driver() {
     return "$rc"
 }
 
-mouse=$(cd "$TB_WORK" && timeout 60 wine "$driver" mice 2>/dev/null | tr -d '\r' | head -n1)
+mouse=$(cd "$TB_WORK" && timeout "$(tb_seconds 60)" wine "$driver" mice 2>/dev/null | tr -d '\r' | sed -n 1p)
 [ -n "$mouse" ] || tb_fail "Wine lists no Raw Input mouse"
 tb_log "Raw Input mouse: $mouse"
 
@@ -133,6 +134,12 @@ tb_check "layout, Tab order, Enter and Escape, close control (96 dpi)" \
 tb_wait_exit "$shooter" 5 >/dev/null
 tb_check "screenshot saved: $TB_WORK/config-window.png" test -s "$TB_WORK/config-window.png"
 tb_check "Enter, Escape and the close control leave the file byte for byte" unchanged "$dir"
+
+tb_log "--- the option buttons from the keyboard"
+dir=$(case_dir option-keys layout.ini)
+tb_check "arrow keys select either option and run its Click; Tab enters the pair once" \
+    run_driver "$dir" option-keys "$(winpath "$dir")"
+tb_check "Cancel leaves the file byte for byte" unchanged "$dir"
 
 tb_log "--- start-up entries"
 dir=$(case_dir entries layout.ini)

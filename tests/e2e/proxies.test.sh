@@ -26,7 +26,7 @@ run_probe() {
     return "$rc"
 }
 
-has_line() { tr -d '\r' <"$1" | grep -qxF -- "$2"; }
+has_line() { grep -qxF -- "$2" < <(tr -d '\r' <"$1"); }
 count_lines() { tr -d '\r' <"$1" | grep -cF -- "$2"; }
 
 with=$(tb_game_dir with_profile "$probe" "$profile")

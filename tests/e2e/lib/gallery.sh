@@ -100,7 +100,7 @@ gal_poll() {
 
 gal_wait_polls() {
     local want=$(($(gal_poll || echo 0) + $1)) i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < $(tb_seconds 10) * 10; i++)); do
         [ "$(gal_poll)" -ge "$want" ] 2>/dev/null && return 0
         sleep 0.1
     done
@@ -113,7 +113,7 @@ gal_since() {
         /^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) started = 1 }'
 }
 
-gal_poll_line() { tr -d '\r' <"$GAL_LOG" | grep -m1 "^poll n=$1 "; }
+gal_poll_line() { grep -m1 "^poll n=$1 " < <(tr -d '\r' <"$GAL_LOG"); }
 
 gal_field() { sed -nE "s/.*(^| )$2=([^ ]*).*/\\2/p" <<<"$1"; }
 

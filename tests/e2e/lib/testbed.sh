@@ -24,6 +24,8 @@
 #     TB_KEEP_PREFIX=1   keep $TB_WORK/prefix after the run (default: removed at exit)
 #     TB_SCREEN=WxHxD    Xvfb screen (default 1024x768x24)
 #     TB_WINEDEBUG=...   WINEDEBUG for tb_wine_start (default -all), e.g. +dinput to trace calls
+#     LUMTRAX_TIME_SCALE=N  multiplies every time limit (default 1): the lab's emulated guest runs
+#                        programs several times slower. Hold times are never scaled.
 #
 # Functions:
 #     tb_init BUILD NAME             set up the variables, the work folder, the prefix and the trap
@@ -59,6 +61,7 @@
 #
 # Hold keys and buttons at least 100 ms: a shorter press can fall between two polls of a game.
 
+TB_TIME_SCALE=${LUMTRAX_TIME_SCALE:-1}
 TB_BUILD=
 TB_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 TB_WORK=
@@ -69,6 +72,9 @@ TB_PIDS=()
 TB_XVFB_PID=
 TB_FAILURES=0
 TB_CLEANED=0
+
+# tb_seconds SECS: a time limit on this machine.
+tb_seconds() { echo $(($1 * TB_TIME_SCALE)); }
 
 tb_log() { printf '[%s] %s\n' "${TB_NAME:-testbed}" "$*" >&2; }
 
@@ -154,7 +160,8 @@ tb_game_dir() {
 }
 
 tb_wine_start() {
-    local secs=$1 dir=$2 exe=$3
+    local secs dir=$2 exe=$3
+    secs=$(tb_seconds "$1")
     shift 3
     (
         cd "$dir" || exit 127
@@ -172,7 +179,8 @@ tb_start_bg() {
 }
 
 tb_wait_exit() {
-    local pid=$1 secs=$2 i
+    local pid=$1 secs i
+    secs=$(tb_seconds "$2")
     for ((i = 0; i < secs * 10; i++)); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid" 2>/dev/null
@@ -191,14 +199,16 @@ tb_wait_exit() {
 tb__name_regex() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')"; }
 
 tb_wait_window() {
-    local title=$1 secs=$2 ids
+    local title=$1 secs ids
+    secs=$(tb_seconds "$2")
     ids=$(timeout "$secs" xdotool search --sync --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) ||
         return 1
-    printf '%s\n' "$ids" | head -n1
+    printf '%s\n' "${ids%%$'\n'*}"
 }
 
 tb_wait_window_gone() {
-    local title=$1 secs=$2 i
+    local title=$1 secs i
+    secs=$(tb_seconds "$2")
     for ((i = 0; i < secs * 10; i++)); do
         xdotool search --onlyvisible --name "$(tb__name_regex "$title")" >/dev/null 2>&1 || return 0
         sleep 0.1
@@ -207,10 +217,11 @@ tb_wait_window_gone() {
 }
 
 tb_wait_file() {
-    local file=$1 regex=$2 secs=$3 i line
+    local file=$1 regex=$2 secs i line
+    secs=$(tb_seconds "$3")
     for ((i = 0; i < secs * 10; i++)); do
         # Windows programs end their lines with CR LF; the CR is dropped.
-        if [ -f "$file" ] && line=$(tr -d '\r' <"$file" | grep -E -m1 -- "$regex"); then
+        if [ -f "$file" ] && line=$(grep -E -m1 -- "$regex" < <(tr -d '\r' <"$file")); then
             printf '%s\n' "$line"
             return 0
         fi

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ protected:
     std::vector<RawDevice> devices;
     bool rawInputMissing = false;   // user32 without Raw Input: the first list call fails
     bool secondListFails = false;   // a device arrived between the two list calls
+    // What the first list call reports instead of the number of devices: more than there are,
+    // as after a device was unplugged between the two calls, or an absurd count.
+    std::optional<UINT> countedDevices;
+    UINT offeredRecords = 0;        // the list size handed to the second call
 
     // Sets every fake operation that the window's logic may use.
     void Install() {
@@ -59,12 +64,18 @@ protected:
         fakes().GetRawInputDeviceList = [this](PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) -> UINT {
             EXPECT_EQ(sizeof(RAWINPUTDEVICELIST), recordSize);
             if (rawInputMissing) return static_cast<UINT>(-1);
+            const UINT present = static_cast<UINT>(devices.size());
             if (!list) {
-                *count = static_cast<UINT>(devices.size());
+                *count = countedDevices.value_or(present);
                 return 0;
             }
-            if (secondListFails) return static_cast<UINT>(-1);
-            const UINT stored = std::min<UINT>(*count, static_cast<UINT>(devices.size()));
+            offeredRecords = *count;
+            // A list too short for every device is the platform's failure, with the count needed.
+            if (secondListFails || *count < present) {
+                *count = present;
+                return static_cast<UINT>(-1);
+            }
+            const UINT stored = present;
             for (UINT i = 0; i < stored; ++i) {
                 list[i].hDevice = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(i + 1));
                 list[i].dwType = devices[i].type;

@@ -78,6 +78,19 @@ bool View::SetListItemData(ListId id, int position, int data) {
     return true;
 }
 
+bool View::RemoveListEntry(ListId id, int position) {
+    if (Fails(std::string("RemoveListEntry(") + NameOf(id) + ", " + std::to_string(position) + ")")) return false;
+    List& l = list(id);
+    if (position < 0 || position >= static_cast<int>(l.entries.size())) return false;
+    l.entries.erase(l.entries.begin() + position);
+    if (l.selection == position) {
+        l.selection = -1;
+    } else if (l.selection > position) {
+        --l.selection;
+    }
+    return true;
+}
+
 bool View::GetListItemData(ListId id, int position, int* data) {
     if (Fails(std::string("GetListItemData(") + NameOf(id) + ", " + std::to_string(position) + ")")) return false;
     List& l = list(id);

@@ -33,6 +33,7 @@ public:
     bool ClearList(config::ListId list) override;
     int AddListEntry(config::ListId list, const char* text) override;
     bool SetListItemData(config::ListId list, int position, int data) override;
+    bool RemoveListEntry(config::ListId list, int position) override;
     bool GetListItemData(config::ListId list, int position, int* data) override;
     int GetListCount(config::ListId list) override;
     int GetListSelection(config::ListId list) override;
@@ -60,7 +61,8 @@ public:
 
     List lists[3];
     bool optionSelected[2] = {false, false};
-    bool optionEnabled[2] = {true, true};
+    // Both start disabled, so that a test sees an option enabled only when the logic enabled it.
+    bool optionEnabled[2] = {false, false};
     bool checks[4] = {false, false, false, false};
     std::string iniFileText;
     std::vector<Message> messages;

@@ -5,12 +5,13 @@
 //   config_driver mice
 //       prints the Raw Input name of every mouse, one a line
 //   config_driver <scenario> <folder of MorvaneConfig.exe> [<ready file> <done file>]
-//       scenarios: layout, raw-entries, raw-save, switch-save, no-game, save-no-message
+//       scenarios: layout, option-keys, raw-entries, raw-save, switch-save, no-game, save-no-message
 //       with a ready and a done file, layout creates the ready file once the window is checked
 //       and waits for the done file (a screenshot is taken meanwhile) before closing the window
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -32,8 +33,17 @@ void Check(bool condition, const std::string& what) {
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
+// Time limits stretch where programs run slower (LUMTRAX_TIME_SCALE, as in the test bed).
+DWORD TimeScale() {
+    char text[16] = "";
+    const DWORD length = GetEnvironmentVariableA("LUMTRAX_TIME_SCALE", text, sizeof text);
+    const long scale = length > 0 && length < sizeof text ? std::strtol(text, nullptr, 10) : 1;
+    return scale >= 1 && scale <= 100 ? static_cast<DWORD>(scale) : 1;
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD milliseconds) {
+    milliseconds *= TimeScale();
     const DWORD start = GetTickCount();
     for (;;) {
         if (condition()) return true;
@@ -211,7 +221,14 @@ struct MessageBoxSeen {
     std::string text;
     bool hasOk = false;
     bool hasCancel = false;
+    std::string icon;         // "error", "warning", "information", "question" or "none"
+    std::string iconFigures;  // how far the box's icon lies from each of the system's icons
 };
+
+// The kinds of box the window shows: an error with OK only, or a warning with OK and Cancel.
+enum class BoxKind { Error, Warning };
+
+std::string IconShown(HWND box, std::string& figures);
 
 BOOL CALLBACK FindStaticText(HWND hwnd, LPARAM parameter) {
     char className[32] = {};
@@ -236,20 +253,26 @@ bool WaitMessageBox(const Program& program, MessageBoxSeen& seen, DWORD millisec
     }, 3000);
     seen.hasOk = GetDlgItem(seen.box, IDOK) != nullptr;
     seen.hasCancel = GetDlgItem(seen.box, IDCANCEL) != nullptr;
+    seen.icon = IconShown(seen.box, seen.iconFigures);
     return true;
 }
 
-// Clicks Save and expects a message box with text and buttons; answers it with the given button.
-void ExpectSaveMessage(const Program& program, const std::string& text, bool withCancel, int answer) {
+// Clicks Save and expects a message box of the given kind with text; answers it with the given
+// button.
+void ExpectSaveMessage(const Program& program, const std::string& text, BoxKind kind, int answer) {
     PostMessageA(Control(program, kIdCmdOk), BM_CLICK, 0, 0);
     MessageBoxSeen seen;
     if (!WaitMessageBox(program, seen)) {
         Check(false, "Save shows the message box " + Quote(text));
         return;
     }
+    const bool withCancel = kind == BoxKind::Warning;
+    const char* icon = withCancel ? "warning" : "error";
     Check(seen.text == text, "Save shows " + Quote(text) + " (seen: " + Quote(seen.text) + ")");
     Check(seen.hasOk && seen.hasCancel == withCancel,
           std::string("the box has the buttons ") + (withCancel ? "OK and Cancel" : "OK only"));
+    Check(seen.icon == icon, std::string("the box shows the ") + icon + " icon (seen: " + seen.icon + ";" +
+                                 seen.iconFigures + ")");
     PostMessageA(GetDlgItem(seen.box, answer), BM_CLICK, 0, 0);
     const bool answered = WaitFor([&] { return !IsWindow(seen.box); }, 10000);
     Check(answered, std::string("the box closes on ") + (answer == IDOK ? "OK" : "Cancel"));
@@ -427,6 +450,33 @@ struct Pixels {
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
+    // The sum over all pixels of the differences of their three colour channels.
+    long long Difference(const Pixels& other) const {
+        GdiFlush();
+        long long sum = 0;
+        for (int i = 0; bits && other.bits && i < width * height && i < other.width * other.height; ++i) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = static_cast<int>((bits[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((other.bits[i] >> shift) & 0xFF);
+                sum += a > b ? a - b : b - a;
+            }
+        }
+        return sum;
+    }
+    // Whether every pixel has one colour (nothing drawn yet).
+    bool Plain() const {
+        GdiFlush();
+        for (int i = 1; bits && i < width * height; ++i) {
+            if ((bits[i] & 0xFFFFFF) != (bits[0] & 0xFFFFFF)) return false;
+        }
+        return true;
+    }
+    // Copies the screen's pixels from left, top.
+    void Capture(int left, int top) {
+        HDC screen = GetDC(nullptr);
+        BitBlt(dc, 0, 0, width, height, screen, left, top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+    }
     // Pixels whose brightness lies nearer the text's colour than the background's.
     int Ink(COLORREF background) const {
         GdiFlush();
@@ -482,9 +532,7 @@ void CheckLabelFace(const Program& program, const Expected& label) {
     const COLORREF background = GetSysColor(COLOR_BTNFACE);
 
     Pixels shown(width, height);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shown.dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
+    shown.Capture(area.left, area.top);
     const int shownInk = shown.Ink(background);
 
     Face nearest = Face::Normal;
@@ -516,7 +564,116 @@ void CheckLabelFace(const Program& program, const Expected& label) {
                                      std::to_string(shownInk) + ", drawn here" + figures);
 }
 
-// The colours of the Part's settings, as the screen shows them.
+// A hidden window of the driver's own that holds the frames drawn here, with the window
+// procedure's default colours, as the window under test gives its frames.
+HWND Holder() {
+    static HWND holder = nullptr;
+    if (holder) return holder;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ConfigDriverHolder";
+    RegisterClassA(&windowClass);
+    holder = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                             windowClass.hInstance, nullptr);
+    return holder;
+}
+
+// A frame's caption face, told by its pixels as a label's is: the top strip of the frame on the
+// screen, one line of text high, is compared pixel by pixel with the same strip of a frame of the
+// driver's own, of the same size and caption, drawn in plain and in bold Tahoma 8.25 pt; the
+// nearer one names the face. (The frame's own drawing, edges included, is the same in both.)
+void CheckFrameFace(const Program& program, const Expected& frame) {
+    HWND hwnd = Control(program, frame.id);
+    const RECT area = ScreenRect(hwnd);
+    const int width = area.right - area.left;
+    const int height = TextSize("Xg", Face::Bold).cy + 1;
+
+    Pixels shown(width, height);
+    shown.Capture(area.left, area.top);
+
+    HWND own = CreateWindowExA(0, "BUTTON", frame.caption, WS_CHILD | BS_GROUPBOX, 0, 0, width,
+                               area.bottom - area.top, Holder(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    Face nearest = Face::Normal;
+    long long nearestDistance = -1;
+    std::string figures;
+    for (Face face : {Face::Normal, Face::Bold}) {
+        Pixels drawn(width, height);
+        RECT all = {0, 0, width, height};
+        FillRect(drawn.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        HFONT font = MakeTahoma(face);
+        SendMessageA(own, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageA(own, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.dc), PRF_CLIENT);
+        SendMessageA(own, WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
+        const long long distance = drawn.Difference(shown);
+        figures += std::string(" ") + FaceName(face) + " " + std::to_string(distance);
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = face;
+        }
+    }
+    if (own) DestroyWindow(own);
+    Check(own && nearest == frame.face, std::string(frame.name) + "'s caption is drawn " + FaceName(frame.face) +
+                                            ": differences from the frames drawn here:" + figures);
+}
+
+BOOL CALLBACK FindIconControl(HWND hwnd, LPARAM parameter) {
+    char className[32] = {};
+    GetClassNameA(hwnd, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0 && (GetWindowLongA(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HWND*>(parameter) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The icon that a message box shows. Icon handles do not cross processes either, so the box's
+// icon control is compared on the screen with each of the system's message icons drawn here at
+// its size over its corner's colour; the nearest one names it.
+std::string IconShown(HWND box, std::string& figures) {
+    HWND control = nullptr;
+    EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&control));
+    if (!control || !IsWindowVisible(control)) return "none";
+    const RECT area = ScreenRect(control);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return "none";
+    Pixels shown(width, height);
+    // The box may still be painting.
+    if (!WaitFor([&] {
+            shown.Capture(area.left, area.top);
+            return !shown.Plain();
+        }, 3000)) {
+        return "none";
+    }
+    const COLORREF corner = GetPixel(shown.dc, 0, 0);
+    const struct {
+        const char* name;
+        WORD resource;
+    } kIcons[] = {{"error", 32513}, {"question", 32514}, {"warning", 32515}, {"information", 32516}};
+    std::string nearest = "none";
+    long long nearestDistance = -1;
+    for (const auto& icon : kIcons) {
+        Pixels drawn(width, height);
+        HBRUSH brush = CreateSolidBrush(corner);
+        RECT all = {0, 0, width, height};
+        FillRect(drawn.dc, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(drawn.dc, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(icon.resource)), width, height, 0, nullptr,
+                   DI_NORMAL);
+        const long long distance = drawn.Difference(shown);
+        figures += std::string(" ") + icon.name + " " + std::to_string(distance);
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = icon.name;
+        }
+    }
+    return nearest;
+}
+
+// The colours that the window gives its text box, its two lists (by mode) and its etched rule, as
+// the screen shows them.
 void CheckColors(const Program& program, bool rawMode) {
     Check(ShowsColor(Control(program, kIdTxtIniFile), -2, 1, COLOR_BTNFACE), "txtINIFile has the button-face background");
     const int listColor = rawMode ? COLOR_WINDOW : COLOR_BTNFACE;
@@ -622,12 +779,12 @@ void CheckLayout(const Program& program) {
         std::string note;
         if (control.kind == Kind::Line) wantedHeight = 1;  // a line is one pixel thick
         if (control.kind == Kind::AutoLabel) {
-            // Such a label takes the size of its text; the table holds that size for Tahoma as
-            // Windows draws it. Other renderers of the font give another width.
+            // Such a label takes the size of its text. The designed size is that of Tahoma as
+            // Windows draws it; other renderers of the font give another width.
             const SIZE text = TextSize(control.caption, control.face);
             wantedWidth = text.cx;
             wantedHeight = text.cy;
-            note = ", its text's size; the table says " + std::to_string(PixelsX(control.width)) + " x " +
+            note = ", its text's size; designed as " + std::to_string(PixelsX(control.width)) + " x " +
                    std::to_string(PixelsY(control.height));
         }
         const bool placed = Near(rect.left, PixelsX(control.left)) && Near(rect.top, PixelsY(control.top)) &&
@@ -658,11 +815,13 @@ void CheckLayout(const Program& program) {
     Check(pictureAbove, "Picture1 lies above optMultiGunSwitch");
 }
 
-void CheckTabOrder(const Program& program, const std::vector<int>& order) {
-    Check(Focus(program) == Control(program, kIdCboUseConfig),
-          "cboUseConfig has the focus at opening (" + FocusName(program, Focus(program)) + ")");
-    std::string visited = NameOf(kIdCboUseConfig);
-    bool ok = Focus(program) == Control(program, kIdCboUseConfig);
+// Presses Tab round the window from order[0], which has the focus (when: since when), and checks
+// that the focus visits the rest of order and comes back.
+void CheckTabOrder(const Program& program, const std::vector<int>& order, const std::string& when) {
+    Check(Focus(program) == Control(program, order[0]),
+          std::string(NameOf(order[0])) + " has the focus " + when + " (" + FocusName(program, Focus(program)) + ")");
+    std::string visited = NameOf(order[0]);
+    bool ok = Focus(program) == Control(program, order[0]);
     for (std::size_t i = 1; i <= order.size(); ++i) {
         const int wanted = i < order.size() ? order[i] : order[0];
         HWND focus = PressTab(program);
@@ -757,15 +916,17 @@ void ScenarioLayout(const std::string& folder, const char* readyFile, const char
     if (dpiY == 96) {
         for (const Expected& control : kExpected) {
             if (control.kind == Kind::Label || control.kind == Kind::AutoLabel) CheckLabelFace(program, control);
+            if (control.kind == Kind::Frame) CheckFrameFace(program, control);
         }
     } else {
-        std::printf("label faces: compared at 96 dpi only\n");
+        std::printf("label and frame faces: compared at 96 dpi only\n");
     }
     Check(Text(Control(program, kIdTxtIniFile)) == folder + "\\Morvane.ini",
           "txtINIFile shows " + Quote(Text(Control(program, kIdTxtIniFile))));
     CheckTabOrder(program, {kIdCboUseConfig, kIdOptMultiGunRaw, kIdLstPlayer1Controllers, kIdLstPlayer2Controllers,
                             kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload, kIdChkPlayer2HideGunSight,
-                            kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile});
+                            kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile},
+                  "at opening");
     CheckKeysDoNothing(program, kIdCboUseConfig, {VK_RETURN, VK_ESCAPE}, "Enter and Escape");
     CheckKeysDoNothing(program, kIdChkPlayer1AutoReload, {VK_RETURN, VK_ESCAPE}, "Enter and Escape");
     CheckKeysDoNothing(program, kIdCmdOk, {VK_ESCAPE}, "Escape");
@@ -784,6 +945,57 @@ void ScenarioLayout(const std::string& folder, const char* readyFile, const char
     PostMessageA(program.window, WM_SYSCOMMAND, SC_CLOSE, 0);
     WaitClosed(program, "the close control");
     Stop(program);
+}
+
+// The two option buttons from the keyboard, in the layout fixture's window (Raw Input mode, the
+// first player's saved mouse selected): each arrow key moves the focus to the other button and
+// selects it, which fills the lists for its mode; the two wrap round and take no other control
+// in. Tab then enters the pair once, at the selected button.
+void ScenarioOptionKeys(const std::string& folder) {
+    Program program;
+    if (!Start(folder, program)) return Stop(program);
+    HWND list1 = Control(program, kIdLstPlayer1Controllers);
+    HWND list2 = Control(program, kIdLstPlayer2Controllers);
+    Check(PressTab(program) == Control(program, kIdOptMultiGunRaw),
+          "Tab from cboUseConfig reaches the selected optMultiGunRaw (" + FocusName(program, Focus(program)) + ")");
+    const struct {
+        UINT key;
+        const char* name;
+        int option;
+    } kPresses[] = {
+        {VK_DOWN, "Down", kIdOptMultiGunSwitch}, {VK_DOWN, "Down", kIdOptMultiGunRaw},
+        {VK_UP, "Up", kIdOptMultiGunSwitch},     {VK_UP, "Up", kIdOptMultiGunRaw},
+        {VK_RIGHT, "Right", kIdOptMultiGunSwitch}, {VK_LEFT, "Left", kIdOptMultiGunRaw},
+        {VK_RIGHT, "Right", kIdOptMultiGunSwitch},
+    };
+    for (const auto& press : kPresses) {
+        HWND from = Focus(program);
+        const bool raw = press.option == kIdOptMultiGunRaw;
+        const int other = raw ? kIdOptMultiGunSwitch : kIdOptMultiGunRaw;
+        // The lists as the option's Click leaves them: the mouse, with the first player's saved
+        // mouse selected, or the fixed entries, disabled.
+        const std::string wanted1 = raw ? "[\"Gun Port 1\"]" : "[\"Mouse Buttons 0 and 1\"]";
+        const std::string wanted2 = raw ? "[\"Gun Port 1\"]" : "[\"Mouse Buttons 2 and 3\"]";
+        PostKey(from, press.key);
+        const bool selected = WaitFor(
+            [&] {
+                return Focus(program) == Control(program, press.option) && Ticked(program, press.option) &&
+                       !Ticked(program, other) && IsWindowEnabled(list1) == raw;
+            },
+            3000);
+        const std::string entries1 = Describe(Entries(list1, false), false);
+        const std::string entries2 = Describe(Entries(list2, false), false);
+        const bool filled = entries1 == wanted1 && entries2 == wanted2 && IsWindowEnabled(list2) == raw &&
+                            Send(list1, LB_GETCURSEL) == (raw ? 0 : LB_ERR) && Send(list2, LB_GETCURSEL) == LB_ERR;
+        Check(selected && filled, std::string(press.name) + " in " + FocusName(program, from) + " selects " +
+                                      NameOf(press.option) + " (focus: " + FocusName(program, Focus(program)) +
+                                      ", lists " + entries1 + " " + entries2 + ")");
+    }
+    CheckTabOrder(program, {kIdOptMultiGunSwitch, kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload,
+                            kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile,
+                            kIdCboUseConfig},
+                  "after the arrow keys");
+    ClickCancel(program);
 }
 
 // The entries that start-up shows for the layout fixture.
@@ -831,14 +1043,15 @@ void ScenarioRawSave(const std::string& folder) {
     Check(Ticked(program, kIdOptMultiGunRaw) && Send(list1, LB_GETCURSEL) == LB_ERR &&
               Send(list2, LB_GETCURSEL) == LB_ERR,
           "Raw Input mode with no controller selected");
-    ExpectSaveMessage(program, "Must select a controller for Player 1.", false, IDOK);
+    ExpectSaveMessage(program, "Must select a controller for Player 1.", BoxKind::Error, IDOK);
     Send(list1, LB_SETCURSEL, 0);
     // A click on the option that is already selected is no new choice: the lists keep the user's
     // pick (else the next message would ask for player 1 again).
     PostMessageA(Control(program, kIdOptMultiGunRaw), BM_CLICK, 0, 0);
-    ExpectSaveMessage(program, "Must select a controller for Player 2.", false, IDOK);
+    ExpectSaveMessage(program, "Must select a controller for Player 2.", BoxKind::Error, IDOK);
     Send(list2, LB_SETCURSEL, 0);
-    ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", true, IDCANCEL);
+    ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", BoxKind::Warning,
+                      IDCANCEL);
 
     // Another game: the option boxes keep what was read for the first one (Crypt: defaults).
     HWND games = Control(program, kIdCboUseConfig);
@@ -855,7 +1068,8 @@ void ScenarioRawSave(const std::string& folder) {
     Check(Ticked(program, kIdChkPlayer1HideGunSight) && Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload),
           "choosing another game leaves the option boxes as they were");
-    ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", true, IDOK);
+    ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", BoxKind::Warning,
+                      IDOK);
     WaitClosed(program, "Save after OK");
     Stop(program);
 }
@@ -888,7 +1102,8 @@ void ScenarioSwitchSave(const std::string& folder) {
           "the option boxes show the game's section: ticked, clear, clear, ticked");
     CheckTabOrder(program, {kIdCboUseConfig, kIdOptMultiGunSwitch, kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload,
                             kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel,
-                            kIdTxtIniFile});
+                            kIdTxtIniFile},
+                  "at opening");
 
     ClickTo(program, kIdOptMultiGunRaw, true, "optMultiGunRaw");
     HWND list1 = Control(program, kIdLstPlayer1Controllers);
@@ -914,7 +1129,7 @@ void ScenarioNoGame(const std::string& folder) {
     Check(!Ticked(program, kIdChkPlayer1HideGunSight) && !Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload) && !Ticked(program, kIdChkPlayer2AutoReload),
           "the four option boxes are clear");
-    ExpectSaveMessage(program, "Must select a game for this configuration file.", false, IDOK);
+    ExpectSaveMessage(program, "Must select a game for this configuration file.", BoxKind::Error, IDOK);
     ClickCancel(program);
 }
 
@@ -949,6 +1164,8 @@ int main(int argc, char** argv) {
     const std::string mouse = mice.empty() ? std::string() : mice.front();
     if (scenario == "layout") {
         ScenarioLayout(folder, argc >= 5 ? argv[3] : nullptr, argc >= 5 ? argv[4] : nullptr);
+    } else if (scenario == "option-keys") {
+        ScenarioOptionKeys(folder);
     } else if (scenario == "raw-entries") {
         ScenarioRawEntries(folder, mouse);
     } else if (scenario == "raw-save") {

@@ -1,0 +1,105 @@
+#include "counting_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform.h"
+
+namespace bench {
+
+const char* const kSeamCallNames[kSeamCallCount] = {
+    "GetClientRect", "ScreenToClient", "GetRawInputData", "GetDesktopWindow", "GetWindowRect",
+    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "GetTickCount"};
+uint64_t seamCalls[kSeamCallCount];
+
+namespace {
+const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
+const void* memoryBase;
+size_t memorySize;
+
+[[noreturn]] void Unexpected(const char* name) {
+    std::fprintf(stderr, "benchmark: unexpected platform call %s\n", name);
+    std::abort();
+}
+}  // namespace
+
+LRESULT CALLBACK GameProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void SetGameMemory(const void* base, size_t size) {
+    memoryBase = base;
+    memorySize = size;
+}
+
+}  // namespace bench
+
+using bench::seamCalls;
+
+namespace platform {
+
+BOOL GetClientRect(HWND, LPRECT rect) {
+    ++seamCalls[bench::kGetClientRect];
+    *rect = RECT{0, 0, 640, 480};
+    return TRUE;
+}
+BOOL ScreenToClient(HWND, LPPOINT point) {
+    ++seamCalls[bench::kScreenToClient];
+    point->x -= 100;
+    point->y -= 50;
+    return TRUE;
+}
+HWND GetDesktopWindow() {
+    ++seamCalls[bench::kGetDesktopWindow];
+    return bench::kDesktop;
+}
+BOOL GetWindowRect(HWND, LPRECT rect) {
+    ++seamCalls[bench::kGetWindowRect];
+    *rect = RECT{0, 0, 1920, 1080};
+    return TRUE;
+}
+HANDLE GetPropA(HWND, LPCSTR) {
+    ++seamCalls[bench::kGetPropA];
+    return reinterpret_cast<HANDLE>(&bench::GameProcedure);
+}
+LRESULT CallWindowProcA(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ++seamCalls[bench::kCallWindowProcA];
+    return previous(window, message, wParam, lParam);
+}
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T) {
+    ++seamCalls[bench::kVirtualQuery];
+    *info = MEMORY_BASIC_INFORMATION{};
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    const auto base = reinterpret_cast<uintptr_t>(bench::memoryBase);
+    const bool inside = at >= base && at - base < bench::memorySize;
+    info->BaseAddress = const_cast<void*>(bench::memoryBase);
+    info->RegionSize = bench::memorySize;
+    info->State = inside ? MEM_COMMIT : MEM_FREE;
+    info->Protect = inside ? PAGE_READWRITE : PAGE_NOACCESS;
+    return sizeof *info;
+}
+DWORD GetTickCount() {
+    ++seamCalls[bench::kGetTickCount];
+    return static_cast<DWORD>(seamCalls[bench::kGetTickCount] * 1000);
+}
+
+UINT GetSystemDirectoryA(LPSTR, UINT) { bench::Unexpected("GetSystemDirectoryA"); }
+HMODULE LoadLibraryA(LPCSTR) { bench::Unexpected("LoadLibraryA"); }
+FARPROC GetProcAddress(HMODULE, LPCSTR) { bench::Unexpected("GetProcAddress"); }
+DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { bench::Unexpected("GetModuleFileNameA"); }
+HMODULE GetModuleHandleA(LPCSTR) { bench::Unexpected("GetModuleHandleA"); }
+BOOL VirtualProtect(LPVOID, SIZE_T, DWORD, PDWORD) { bench::Unexpected("VirtualProtect"); }
+DWORD GetCurrentThreadId() { bench::Unexpected("GetCurrentThreadId"); }
+void Sleep(DWORD) { bench::Unexpected("Sleep"); }
+DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
+    bench::Unexpected("GetPrivateProfileStringA");
+}
+int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }
+int ShowCursor(BOOL) { bench::Unexpected("ShowCursor"); }
+HWND FindWindowA(LPCSTR, LPCSTR) { bench::Unexpected("FindWindowA"); }
+LONG SetWindowLongA(HWND, int, LONG) { bench::Unexpected("SetWindowLongA"); }
+BOOL SetPropA(HWND, LPCSTR, HANDLE) { bench::Unexpected("SetPropA"); }
+BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI*)(PCRAWINPUTDEVICE, UINT, UINT), PCRAWINPUTDEVICE,
+                                    UINT, UINT, BOOL*) {
+    bench::Unexpected("RegisterRawInputDevicesGuarded");
+}
+
+}  // namespace platform

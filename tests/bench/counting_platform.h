@@ -1,0 +1,39 @@
+// The shim's seam for the hot paths' benchmark: every operation counts its calls and answers as a
+// quiet game would, at once and without allocating: a 640 x 480 client area whose origin is at
+// 100, 50 on a 1920 x 1080 desktop, and writable aim targets. An operation that no hot path should
+// reach aborts the benchmark.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform_types.h"
+
+namespace bench {
+
+// The platform calls the hot paths may make (the Raw Input read is bound, not part of the seam,
+// but counts as one).
+enum SeamCall {
+    kGetClientRect,
+    kScreenToClient,
+    kGetRawInputData,
+    kGetDesktopWindow,
+    kGetWindowRect,
+    kGetPropA,
+    kCallWindowProcA,
+    kVirtualQuery,
+    kGetTickCount,
+    kSeamCallCount
+};
+extern const char* const kSeamCallNames[kSeamCallCount];
+extern uint64_t seamCalls[kSeamCallCount];
+
+const HWND kGameWindow = reinterpret_cast<HWND>(0x1000);
+
+// The game's own window procedure, which passed-on messages reach.
+LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The memory that VirtualQuery describes as committed and writable; everything else is free.
+void SetGameMemory(const void* base, size_t size);
+
+}  // namespace bench

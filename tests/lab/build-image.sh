@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the target lab's guest into DIR: a Debian bookworm amd64 machine whose kernel runs 32-bit
+# programs, with Wine (32-bit prefix ready at /opt/lab/prefix), Xvfb, xdotool and ctest. DIR gets
+# root.img (ext4), vmlinuz and initrd.img, and .ready when all of it is done.
+# Runs on the host as root: debootstrap and a chroot; no part of it needs to run 32-bit code here.
+set -euo pipefail
+dir=${1:?usage: build-image.sh DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$dir"
+rootfs=$dir/rootfs
+log=$dir/build.log
+: >"$log"
+step() { printf '[lab] %s (%d s)\n' "$*" "$SECONDS" >&2; }
+
+# The same mirror as the host's own package sources.
+mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+
+cleanup_mounts() {
+    for m in dev/pts dev sys proc; do
+        mountpoint -q "$rootfs/$m" 2>/dev/null && umount -l "$rootfs/$m"
+    done
+    return 0
+}
+trap cleanup_mounts EXIT
+
+step "guest root filesystem: debootstrap from $mirror"
+cleanup_mounts
+rm -rf "$rootfs"
+debootstrap --variant=minbase --arch=amd64 --include=kmod,udev,procps,iproute2 \
+    bookworm "$rootfs" "$mirror" >>"$log" 2>&1
+echo force-unsafe-io >"$rootfs/etc/dpkg/dpkg.cfg.d/unsafe-io"
+# The guest boots from a virtio disk and shares a folder over 9p: an initramfs with just those
+# modules takes seconds to make, where one with every module takes minutes.
+mkdir -p "$rootfs/etc/initramfs-tools/conf.d" "$rootfs/etc/initramfs-tools/hooks"
+echo MODULES=list >"$rootfs/etc/initramfs-tools/conf.d/lab"
+cat >"$rootfs/etc/initramfs-tools/hooks/lab" <<'HOOK'
+#!/bin/sh
+[ "$1" = prereqs ] && exit 0
+. /usr/share/initramfs-tools/hook-functions
+manual_add_modules virtio_pci virtio_blk ext4
+HOOK
+chmod 755 "$rootfs/etc/initramfs-tools/hooks/lab"
+mount --bind /proc "$rootfs/proc"
+mount --bind /sys "$rootfs/sys"
+mount --bind /dev "$rootfs/dev"
+chroot "$rootfs" dpkg --add-architecture i386
+chroot "$rootfs" apt-get update -q >>"$log" 2>&1
+
+step "guest packages: Wine, Xvfb, xdotool, ctest"
+# The i386 packages' triggers cannot run where the host has no 32-bit support; the guest's first
+# boot finishes them (dpkg --configure -a), so a failing install here is not yet a failure.
+set +e
+DEBIAN_FRONTEND=noninteractive chroot "$rootfs" apt-get install -y -q --no-install-recommends \
+    linux-image-amd64 wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick \
+    cmake python3 e2fsprogs file >>"$log" 2>&1
+rc=$?
+set -e
+chroot "$rootfs" sh -c 'command -v wine && command -v Xvfb && command -v xdotool && command -v ctest &&
+                        ls /boot/vmlinuz-* /boot/initrd.img-*' \
+    >>"$log" 2>&1 || { step "guest packages missing (apt rc=$rc); see $log"; exit 1; }
+cleanup_mounts
+rm -f "$rootfs"/var/cache/apt/archives/*.deb
+rm -rf "$rootfs"/var/lib/apt/lists/*
+
+install -m 755 "$here/guest-init" "$rootfs/sbin/lab-init"
+cp "$rootfs"/boot/vmlinuz-* "$dir/vmlinuz"
+cp "$rootfs"/boot/initrd.img-* "$dir/initrd.img"
+
+step "guest disk image"
+rm -f "$dir/root.img"
+mkfs.ext4 -q -F -L labroot -d "$rootfs" "$dir/root.img" 6G >>"$log" 2>&1
+rm -rf "$rootfs"
+
+step "first boot: finish the packages, make the Wine prefix"
+share=$dir/setup-share
+rm -rf "$share"
+mkdir -p "$share"
+cp "$here/guest-setup.sh" "$share/job.sh"
+cp "$here/../../scripts/make-wineprefix.sh" "$share/"
+bash "$here/boot.sh" --persistent "$dir" "$share" job.sh 1200 >>"$log" 2>&1 ||
+    { step "first boot failed; see $log"; exit 1; }
+grep -q '^lab-setup-done' "$share/job.sh.out" ||
+    { step "first boot did not finish the set-up; see $share/job.sh.out"; exit 1; }
+rm -rf "$share"
+touch "$dir/.ready"
+step "guest ready in $dir"

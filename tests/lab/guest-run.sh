@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Inside the lab's guest: runs COMMAND for the target build BUILD. Wine prefixes and the tests'
+# work folders live on the guest's own disk (the shared folder is slow for them and cannot make a
+# file immutable); what is left there, but for the prefixes, is copied back into BUILD afterwards.
+#     guest-run.sh BUILD COMMAND...
+set -uo pipefail
+build=$1
+shift
+local=/var/lab
+work_dirs=(e2e wineprefix bench-prefix tests/e2e/programs/raw_input_guard/wineprefix)
+for d in "${work_dirs[@]}"; do
+    mkdir -p "$local/$d" "$build/$d"
+    mount --bind "$local/$d" "$build/$d"
+done
+# Programs run several times slower here than on a machine of their own: time limits stretch.
+export LUMTRAX_TIME_SCALE=${LUMTRAX_TIME_SCALE:-4}
+echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
+# The unit tests share one prefix; a Wine server kept up for it saves every test program the
+# cold start of Wine's services, seconds under emulation. The prefix is filled first, so the
+# server reads its registry (the tests' own fixture then finds it ready).
+servers=()
+for prefix in "$build/wineprefix"; do
+    bash "$(dirname "$0")/../../scripts/make-wineprefix.sh" "$prefix" &&
+        WINEPREFIX=$prefix WINEARCH=win32 wineserver -p && servers+=("$prefix")
+done
+"$@"
+rc=$?
+for prefix in "${servers[@]}"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null
+done
+for d in "${work_dirs[@]}"; do
+    umount "$build/$d"
+done
+tar -C "$local/e2e" --exclude=prefix --exclude=.prefix-template --exclude='*.lock' -cf - . |
+    tar -C "$build/e2e" -xf -
+exit "$rc"
