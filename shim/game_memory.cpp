@@ -4,6 +4,9 @@
 
 namespace {
 
+// The smallest page of the target; a value that fits within one cannot be written in part.
+constexpr uintptr_t kPageSize = 4096;
+
 bool Allows(DWORD protect, GameAccess access) {
     // A guard page faults once on first touch, which the game may be counting on.
     if (protect & (PAGE_GUARD | PAGE_NOACCESS)) {
@@ -40,4 +43,13 @@ size_t AccessibleGameBytes(uintptr_t address, size_t size, GameAccess access) {
         done += static_cast<size_t>(end - at < left ? end - at : left);
     }
     return done;
+}
+
+bool WriteGameBytes(uintptr_t address, const void* bytes, size_t size) {
+    const bool crossesPage = (address & (kPageSize - 1)) + size > kPageSize;
+    if (crossesPage && !IsGameMemory(address, size, GameAccess::Write)) {
+        return false;
+    }
+    // Checked or not, the page may change before the store: the guard decides.
+    return platform::StoreGuarded(reinterpret_cast<LPVOID>(address), bytes, size) != FALSE;
 }

@@ -10,16 +10,20 @@ namespace {
 // extra2 gesture.
 constexpr uint32_t kDoublePressMilliseconds = 400;
 
+// The button flags are raised with a release store, after the aim write, and the keyboard poll
+// reads them with an acquire load: a poll that sees a flag sees the aim that came before it.
+void Raise(SharedWord<int32_t>& flag) { flag.store(1, std::memory_order_release); }
+
 void OnTriggerPressed(int32_t player, PlayerSlot& slot, int32_t x, int32_t y,
                       int32_t reloadAlsoDown) {
     // The shot lands where the gun pointed at the pull, whichever key the pull sends.
     WriteGunPosition(player, x, y, 0);
     if (reloadAlsoDown != 0 && slot.extra1Key != 0) {
         // The release of the reload button held now must not end extra1; the next one does.
-        slot.extra1Held = 1;
+        Raise(slot.extra1Held);
         slot.extra1Latched = 1;
     } else {
-        slot.triggerHeld = 1;
+        Raise(slot.triggerHeld);
     }
     // Any pull breaks up a double press of the reload button.
     slot.lastReloadTick = 0;
@@ -29,10 +33,10 @@ void OnReloadPressed(PlayerSlot& slot) {
     const uint32_t now = platform::GetTickCount();
     // Unsigned difference: a double press across the counter's wrap still counts.
     if (now - slot.lastReloadTick < kDoublePressMilliseconds && slot.extra2Key != 0) {
-        slot.extra2Held = 1;
+        Raise(slot.extra2Held);
         slot.lastReloadTick = 0;  // a third quick press is a plain reload again
     } else {
-        slot.reloadHeld = 1;
+        Raise(slot.reloadHeld);
         slot.lastReloadTick = platform::GetTickCount();
     }
 }

@@ -61,47 +61,24 @@ StoredValue Represent(double value, Representation representation) {
     return Bytes(static_cast<uint16_t>(static_cast<uint64_t>(TruncateToInt64(value))));
 }
 
-struct Aim {
-    double x;
-    double y;
+// Both values of one write, ready to be stored.
+struct StoredAim {
+    StoredValue x;
+    StoredValue y;
 };
 
-// Division first, then the scale, then the offset, each rounded to double (InDoublePrecision).
-__attribute__((noipa)) Aim ScaleToGame(int32_t x, int32_t y, int64_t width, int64_t height) {
-    Aim aim;
-    aim.x = static_cast<double>(x) / static_cast<double>(width) *
-                static_cast<double>(shimState.scaleWidth) +
-            static_cast<double>(shimState.scaleOffsetX);
-    aim.y = static_cast<double>(y) / static_cast<double>(height) *
-                static_cast<double>(shimState.scaleHeight) +
-            static_cast<double>(shimState.scaleOffsetY);
-    return aim;
-}
-
-
-// The last address of each player's X and Y target found writable, per stored size (1, 2, 4 or 8
-// bytes). A target equal to it is stored without asking the platform again.
-SharedWord<uint32_t> checkedTargets[2][2][4];
-
-int SizeIndex(uint32_t size) {
-    switch (size) {
-        case 1: return 0;
-        case 2: return 1;
-        case 4: return 2;
-        default: return 3;
-    }
-}
-
-void StoreAim(uint32_t address, const StoredValue& value, SharedWord<uint32_t>& checked) {
-    if (checked.load() != address) {
-        // Not writable now (a wrong profile, a table that leads nowhere): skip, and ask again at
-        // the next write.
-        if (!IsGameMemory(address, value.size, GameAccess::Write)) {
-            return;
-        }
-        checked.store(address);
-    }
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), value.bytes, value.size);
+// Division first, then the scale, then the offset, each rounded to double, and the conversion to
+// the game's representation: all of it inside InDoublePrecision, whose masked exceptions let a zero
+// client size give its infinity or not-a-number instead of trapping in a game that unmasked them.
+__attribute__((noipa)) StoredAim ScaleToGame(int32_t x, int32_t y, int64_t width, int64_t height,
+                                             Representation representation) {
+    const double aimX = static_cast<double>(x) / static_cast<double>(width) *
+                            static_cast<double>(shimState.scaleWidth) +
+                        static_cast<double>(shimState.scaleOffsetX);
+    const double aimY = static_cast<double>(y) / static_cast<double>(height) *
+                            static_cast<double>(shimState.scaleHeight) +
+                        static_cast<double>(shimState.scaleOffsetY);
+    return {Represent(aimX, representation), Represent(aimY, representation)};
 }
 
 enum class DeviceKind { Keyboard, Mouse, Other, Unreadable };
@@ -150,16 +127,6 @@ bool ReadDeviceTableAddress(uintptr_t at, uint32_t& table) {
 
 }  // namespace
 
-void ForgetCheckedAimTargets() {
-    for (auto& player : checkedTargets) {
-        for (auto& axis : player) {
-            for (SharedWord<uint32_t>& target : axis) {
-                target = 0;
-            }
-        }
-    }
-}
-
 void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordinates) {
     const HWND window = shimState.gameWindow;
     // Without the window there is no client area to scale by: nothing is written.
@@ -192,13 +159,12 @@ void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordi
         return;
     }
 
-    const Aim aim = InDoublePrecision(ScaleToGame, x, y, width, height);
-    const Representation representation = RepresentationOf(shimState.dataType);
-    const StoredValue storedX = Represent(aim.x, representation);
-    const StoredValue storedY = Represent(aim.y, representation);
-    const int size = SizeIndex(storedX.size);
-    StoreAim(xAddress, storedX, checkedTargets[player][0][size]);
-    StoreAim(yAddress, storedY, checkedTargets[player][1][size]);
+    const StoredAim aim = InDoublePrecision(ScaleToGame, x, y, width, height,
+                                            RepresentationOf(shimState.dataType));
+    // Each store is guarded on its own: a target freed or protected since the last write (a
+    // wrong profile, a device record freed by the game) is skipped, not written.
+    WriteGameBytes(xAddress, aim.x.bytes, aim.x.size);
+    WriteGameBytes(yAddress, aim.y.bytes, aim.y.size);
 }
 
 void ResolveDxCtrlTargets() {
@@ -239,11 +205,21 @@ void ResolveDxCtrlTargets() {
         }
     }
 
-    // Only player 1's pair; Y follows X, found or not. One store of the result, so the other
-    // thread never sees a record that a later entry overrides.
-    PlayerSlot& first = playerSlots[0];
-    if (found) {
-        first.gunXAddress = aimX;
+    // Only player 1's pair, and only a pair that the profile did not give whole: an incomplete one,
+    // or one that an earlier search found (refreshed by every search, also those that player 2's
+    // missing addresses prompt). A search that finds nothing leaves the pair as it was. One store
+    // of each address, so the other thread never sees a record that a later entry overrides.
+    if (!found) {
+        return;
     }
-    first.gunYAddress = first.gunXAddress + kAimYAfterX;
+    PlayerSlot& first = playerSlots[0];
+    const uint32_t x = first.gunXAddress;
+    const uint32_t y = first.gunYAddress;
+    const uint32_t searched = shimState.dxCtrlAimX;
+    if (x != 0 && y != 0 && !(x == searched && y == searched + kAimYAfterX)) {
+        return;
+    }
+    shimState.dxCtrlAimX = aimX;
+    first.gunXAddress = aimX;
+    first.gunYAddress = aimX + kAimYAfterX;
 }

@@ -7,7 +7,3 @@ constexpr int32_t kParkedSightPosition = 10000;
 
 void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordinates);
 void ResolveDxCtrlTargets();
-
-// Aim targets are checked once for writable memory and then remembered; this forgets them all, as
-// at load time (for test fixtures that reuse addresses).
-void ForgetCheckedAimTargets();

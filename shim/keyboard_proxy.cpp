@@ -29,17 +29,28 @@ void InjectHeldKey(BYTE* keys, int32_t key, bool held, int32_t& down) {
     }
 }
 
+bool IsHeld(const SharedWord<int32_t>& flag) {
+    // Acquire: pairs with the button logic's release store, so the aim written before a flag
+    // was raised is in the game's memory when its key goes down.
+    return flag.load(std::memory_order_acquire) != 0;
+}
+
 void InjectPlayer(BYTE* keys, int32_t player) {
     PlayerSlot& slot = playerSlots[player];
+    // Each flag is read once per poll.
+    const bool triggerHeld = IsHeld(slot.triggerHeld);
+    const bool reloadHeld = IsHeld(slot.reloadHeld);
+    const bool extra1Held = IsHeld(slot.extra1Held);
+    const bool extra2Held = IsHeld(slot.extra2Held);
 
     // An idle sight goes out of view; not on the poll that still releases the trigger key.
-    if (slot.hideGunSight != 0 && slot.triggerHeld == 0 && slot.triggerDown == 0 &&
-        slot.extra1Held == 0 && slot.extra1Down == 0) {
+    if (slot.hideGunSight != 0 && !triggerHeld && slot.triggerDown == 0 && !extra1Held &&
+        slot.extra1Down == 0) {
         WriteGunPosition(player, kParkedSightPosition, kParkedSightPosition, 1);
     }
 
     if (IsKeyCode(slot.triggerKey)) {
-        if (slot.triggerHeld != 0) {
+        if (triggerHeld) {
             keys[slot.triggerKey] = kKeyDown;
             slot.triggerDown = 1;
             if (slot.autoReload != 0) slot.autoReloadPending = 1;
@@ -50,7 +61,7 @@ void InjectPlayer(BYTE* keys, int32_t player) {
     }
 
     if (slot.reloadKey != 0 && IsKeyCode(slot.reloadKey)) {
-        if (slot.reloadHeld != 0 || slot.autoReloadPending != 0) {
+        if (reloadHeld || slot.autoReloadPending != 0) {
             keys[slot.reloadKey] = kKeyDown;
             slot.reloadDown = 1;
             slot.autoReloadPending = 0;
@@ -61,10 +72,10 @@ void InjectPlayer(BYTE* keys, int32_t player) {
     }
 
     if (slot.extra1Key != 0 && IsKeyCode(slot.extra1Key)) {
-        InjectHeldKey(keys, slot.extra1Key, slot.extra1Held != 0, slot.extra1Down);
+        InjectHeldKey(keys, slot.extra1Key, extra1Held, slot.extra1Down);
     }
     if (slot.extra2Key != 0 && IsKeyCode(slot.extra2Key)) {
-        InjectHeldKey(keys, slot.extra2Key, slot.extra2Held != 0, slot.extra2Down);
+        InjectHeldKey(keys, slot.extra2Key, extra2Held, slot.extra2Down);
     }
 
     if (slot.remapStartKey != 0 && IsKeyCode(slot.remapStartKey) && IsKeyCode(slot.startKey)) {

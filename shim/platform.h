@@ -46,4 +46,9 @@ BOOL ScreenToClient(HWND window, LPPOINT point);
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted);
 
+// Stores the `size` bytes (1, 2, 4 or 8) at `bytes` to `target`, each size with its own moves, and
+// survives a fault of the store: FALSE then. Costs no system call when the store succeeds. A value
+// that crosses into memory that does not take it may be written in part before the fault.
+BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size);
+
 }  // namespace platform

@@ -1,26 +1,20 @@
 // The product's provider of the seam: each operation is the platform's own.
 #include "platform.h"
 
-// The guard of RegisterRawInputDevicesGuarded. GCC has no __try, so the guarded call puts an
-// exception registration record of its own on the thread's fs:[0] chain, as a compiler's __try
-// does on i686. Exceptions that the called code handles itself never reach it. One that nothing
-// inside handles reaches our handler, which first lets the frames above ours run their unwind
-// handlers (RtlUnwind), then resumes at the recovery point of the guarded call with its stack and
-// frame pointer, unlinks the record and reports the fault.
-extern "C" {
-BOOL __cdecl morvane_guarded_register(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
-                                      PCRAWINPUTDEVICE devices, UINT count, UINT size,
-                                      BOOL* faulted);
-[[noreturn]] void __cdecl morvane_guard_resume(void* frame);
+#include <cstring>
 
-EXCEPTION_DISPOSITION __cdecl morvane_guard_handler(EXCEPTION_RECORD* record, void* frame,
-                                                    CONTEXT*, void*) {
-    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
-        return ExceptionContinueSearch;
-    }
-    ::RtlUnwind(frame, nullptr, record, nullptr);
-    morvane_guard_resume(frame);
-}
+// The fault guard. GCC has no __try, so a guarded call puts an exception registration record of
+// its own on the thread's fs:[0] chain, as a compiler's __try does on i686. Exceptions that the
+// called code handles itself never reach it. One that nothing inside handles reaches our handler,
+// which first lets the frames above ours run their unwind handlers (RtlUnwind), then resumes at the
+// recovery point of the guarded call with its stack and frame pointer, unlinks the record and
+// reports the fault. Windows' RtlUnwind does not keep EBX, ESI and EDI, so the handler holds
+// nothing in them across it, and the recovery takes the caller's from the guarded call's frame.
+extern "C" {
+// Calls the stdcall function `fn` with three arguments under the guard: its result, or 0 with
+// *faulted set to 1 when it faulted (*faulted is 0 otherwise).
+UINT_PTR __cdecl morvane_guarded_call(const void* fn, UINT_PTR first, UINT_PTR second,
+                                      UINT_PTR third, BOOL* faulted);
 }
 
 #define MORVANE_STRINGIFY2(x) #x
@@ -29,12 +23,14 @@ EXCEPTION_DISPOSITION __cdecl morvane_guard_handler(EXCEPTION_RECORD* record, vo
 
 // Registration record, at the bottom of the guarded call's frame (ebp - 24):
 //   +0 previous record (fs:[0] before the call), +4 handler, +8 the call's ebp.
-// Arguments: ebp+8 registerFn, +12 devices, +16 count, +20 size, +24 faulted.
+// Arguments: ebp+8 fn, +12 first, +16 second, +20 third, +24 faulted.
+// The handler is cdecl (record, frame, context, dispatcher context); `frame` is the address of our
+// record, and it is read from the handler's own arguments again after RtlUnwind.
 asm(R"(
     .text
     .p2align 4
-    .globl )" MORVANE_ASM_NAME(morvane_guarded_register) R"(
-)" MORVANE_ASM_NAME(morvane_guarded_register) R"(:
+    .globl )" MORVANE_ASM_NAME(morvane_guarded_call) R"(
+)" MORVANE_ASM_NAME(morvane_guarded_call) R"(:
     pushl %ebp
     movl %esp, %ebp
     pushl %ebx
@@ -43,7 +39,7 @@ asm(R"(
     subl $12, %esp
     movl %fs:0, %eax
     movl %eax, 0(%esp)
-    movl $)" MORVANE_ASM_NAME(morvane_guard_handler) R"(, 4(%esp)
+    movl $.Lmorvane_guard_handler, 4(%esp)
     movl %ebp, 8(%esp)
     movl %esp, %fs:0
     pushl 20(%ebp)
@@ -73,13 +69,44 @@ asm(R"(
     ret
 
     .p2align 4
-    .globl )" MORVANE_ASM_NAME(morvane_guard_resume) R"(
-)" MORVANE_ASM_NAME(morvane_guard_resume) R"(:
+.Lmorvane_guard_handler:
     movl 4(%esp), %eax
+    testl $6, 4(%eax)
+    jz 1f
+    movl $1, %eax
+    ret
+1:
+    movl 8(%esp), %ecx
+    pushl $0
+    pushl %eax
+    pushl $0
+    pushl %ecx
+    call *)" MORVANE_STRINGIFY(__USER_LABEL_PREFIX__) "_imp__RtlUnwind@16" R"(
+    movl 8(%esp), %eax
     movl 8(%eax), %ebp
     movl %eax, %esp
     jmp .Lmorvane_guard_recover
 )");
+// In the handler: ExceptionFlags (record + 4) bits 2 and 4 are EXCEPTION_UNWINDING and
+// EXCEPTION_EXIT_UNWIND, when it continues the search (1, ExceptionContinueSearch); otherwise
+// RtlUnwind(frame, 0, record, 0) and then the recovery, on the stack that the record lies on.
+static_assert(EXCEPTION_UNWINDING == 2 && EXCEPTION_EXIT_UNWIND == 4 && ExceptionContinueSearch == 1);
+
+namespace {
+
+// One move per size, so an aligned value of up to 4 bytes is never seen half stored.
+BOOL WINAPI StoreBytes(void* target, const void* bytes, SIZE_T size) {
+    switch (size) {
+        case 1: std::memcpy(target, bytes, 1); break;
+        case 2: std::memcpy(target, bytes, 2); break;
+        case 4: std::memcpy(target, bytes, 4); break;
+        case 8: std::memcpy(target, bytes, 8); break;
+        default: return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 namespace platform {
 
@@ -137,9 +164,19 @@ BOOL ScreenToClient(HWND window, LPPOINT point) { return ::ScreenToClient(window
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
     BOOL fault = FALSE;
-    const BOOL result = morvane_guarded_register(registerFn, devices, count, size, &fault);
+    const BOOL result = static_cast<BOOL>(morvane_guarded_call(
+        reinterpret_cast<const void*>(registerFn), reinterpret_cast<UINT_PTR>(devices), count, size,
+        &fault));
     if (faulted != nullptr) *faulted = fault;
     return fault ? FALSE : result;
+}
+
+BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
+    BOOL fault = FALSE;
+    const BOOL stored = static_cast<BOOL>(morvane_guarded_call(
+        reinterpret_cast<const void*>(&StoreBytes), reinterpret_cast<UINT_PTR>(target),
+        reinterpret_cast<UINT_PTR>(bytes), size, &fault));
+    return fault ? FALSE : stored;
 }
 
 }  // namespace platform

@@ -68,6 +68,9 @@ struct ShimState {
     SharedWord<int32_t> rawInputRegistered = 0;
     // Id of the thread that runs start-up, 0 until one claims it; later first callers wait for it.
     SharedWord<DWORD> startupThread = 0;
+    // Player 1's X address as the DxCtrl.dll search last stored it, 0 before; tells a found pair,
+    // which later searches refresh, from one that the profile gave.
+    SharedWord<uint32_t> dxCtrlAimX = 0;
 };
 
 struct PlayerSlot {

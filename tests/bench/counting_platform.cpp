@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform.h"
 
@@ -9,7 +10,7 @@ namespace bench {
 
 const char* const kSeamCallNames[kSeamCallCount] = {
     "GetClientRect", "ScreenToClient", "GetRawInputData", "GetDesktopWindow", "GetWindowRect",
-    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "GetTickCount"};
+    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount"};
 uint64_t seamCalls[kSeamCallCount];
 
 namespace {
@@ -75,6 +76,14 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T) {
     info->State = inside ? MEM_COMMIT : MEM_FREE;
     info->Protect = inside ? PAGE_READWRITE : PAGE_NOACCESS;
     return sizeof *info;
+}
+BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
+    ++seamCalls[bench::kStoreGuarded];
+    const auto at = reinterpret_cast<uintptr_t>(target);
+    const auto base = reinterpret_cast<uintptr_t>(bench::memoryBase);
+    if (at < base || at - base + size > bench::memorySize) return FALSE;
+    std::memcpy(target, bytes, size);
+    return TRUE;
 }
 DWORD GetTickCount() {
     ++seamCalls[bench::kGetTickCount];

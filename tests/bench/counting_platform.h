@@ -22,6 +22,7 @@ enum SeamCall {
     kGetPropA,
     kCallWindowProcA,
     kVirtualQuery,
+    kStoreGuarded,
     kGetTickCount,
     kSeamCallCount
 };
@@ -33,7 +34,8 @@ const HWND kGameWindow = reinterpret_cast<HWND>(0x1000);
 // The game's own window procedure, which passed-on messages reach.
 LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The memory that VirtualQuery describes as committed and writable; everything else is free.
+// The memory that VirtualQuery describes as committed and writable, and that StoreGuarded stores
+// into; everything else is free.
 void SetGameMemory(const void* base, size_t size);
 
 }  // namespace bench

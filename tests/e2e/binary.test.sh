@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the built DINPUT.DLL itself, read from the file: the export directory (module name,
 # names, ordinals 1..8 in alphabetical order, none decorated), the import list (system libraries
-# only) and the version record. Needs no Wine. Argument: the target build folder.
+# only), the header's DLL characteristics (exception handlers allowed) and the version record.
+# Needs no Wine. Argument: the target build folder.
 set -euo pipefail
 build=${1:?usage: binary.test.sh <target build folder>}
 dll="$build/dist/DINPUT.DLL"
@@ -39,6 +40,10 @@ check("machine (i386)", machine, 0x14C)
 check("is a DLL", bool(characteristics & 0x2000), True)
 opt = pe + 24
 check("32-bit optional header", struct.unpack_from("<H", data, opt)[0], 0x10B)
+# The fault guards put exception handlers of the DLL's own on the thread's chain; Windows ignores
+# those of an image marked as having none (IMAGE_DLLCHARACTERISTICS_NO_SEH).
+dll_characteristics = struct.unpack_from("<H", data, opt + 70)[0]
+check("no NO_SEH mark", dll_characteristics & 0x0400, 0)
 ndirs = struct.unpack_from("<I", data, opt + 92)[0]
 dirs = [struct.unpack_from("<II", data, opt + 96 + 8 * i) for i in range(ndirs)]
 sections = []

@@ -10,6 +10,7 @@
 #include "fpu_precision.h"
 #include "gun_position.h"
 #include "shim_test.h"
+#include "x87_words.h"
 
 #if defined(_WIN32) && defined(__i386__)
 #include <float.h>
@@ -228,22 +229,60 @@ TEST_F(AimTest, UnwritableTargetIsSkippedAndRetried) {
     EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 200);
 }
 
-TEST_F(AimTest, GoodTargetsAreCheckedOnlyOnce) {
-    std::strcpy(shimState.dataType, "int");
+TEST_F(AimTest, AGoodWriteAsksThePlatformNothingButTheGuardedStores) {
+    std::strcpy(shimState.dataType, "double");
     Target(0, 0, 8);
     Target(1, 16, 24);
     for (int i = 0; i < 5; ++i) {
         WriteGunPosition(0, i, i, 0);
         WriteGunPosition(1, i, i, 0);
     }
-    EXPECT_EQ(memory.queries, 4);
-    // A new address, or a wider value at the same one, is checked again.
-    Target(0, 32, 8);
-    WriteGunPosition(0, 1, 1, 0);
-    EXPECT_EQ(memory.queries, 5);
+    EXPECT_EQ(memory.queries, 0);
+    EXPECT_EQ(memory.stores, 20);
+    EXPECT_EQ(memory.Get<double>(16), 4.0);
+}
+
+// Each store is guarded, not only the first at an address: a target that is freed or protected
+// after writes went there is skipped at the next write, and written again once it takes stores.
+TEST_F(AimTest, TargetThatStopsTakingStoresIsSkippedAtEveryWrite) {
+    std::strcpy(shimState.dataType, "int");
+    Target(0, 0, fake::GameMemory::kPageSize);  // X on page 0, Y on page 1
+    WriteGunPosition(0, 10, 20, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10);
+
+    memory.Protect(0, PAGE_READONLY);  // a real store there would fault
+    WriteGunPosition(0, 30, 40, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10);
+    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 40);
+
+    memory.Release(0);
+    WriteGunPosition(0, 50, 60, 0);
+    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 60);
+
+    memory.Protect(0, PAGE_READWRITE);
+    EXPECT_EQ(memory.Get<int32_t>(0), 10) << "nothing was stored while the page was gone";
+    WriteGunPosition(0, 70, 80, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 70);
+    EXPECT_EQ(memory.queries, 0);
+}
+
+// A value that crosses a page boundary is checked before its store, and the game may change the page
+// in between: the store itself is still guarded.
+TEST_F(AimTest, APageThatChangesBetweenTheCheckAndTheStoreIsSkippedWithoutAFault) {
+    constexpr uint32_t kPageSize = fake::GameMemory::kPageSize;
     std::strcpy(shimState.dataType, "double");
-    WriteGunPosition(0, 1, 1, 0);
-    EXPECT_EQ(memory.queries, 7);
+    Target(0, kPageSize - 4, 2 * kPageSize);  // X runs from page 0 into page 1
+    const auto query = fakes().VirtualQuery;
+    fakes().VirtualQuery = [&, query](LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+        const SIZE_T answer = query(address, info, length);
+        if (reinterpret_cast<uintptr_t>(address) >= memory.At(kPageSize)) {
+            memory.Protect(1, PAGE_READONLY);  // right after it was found writable
+        }
+        return answer;
+    };
+    WriteGunPosition(0, 1, 2, 0);
+    EXPECT_EQ(memory.Get<unsigned char>(kPageSize), kUntouched);
+    EXPECT_EQ(memory.Get<double>(2 * kPageSize), 2.0) << "Y is written all the same";
 }
 
 struct GuardCase {
@@ -325,6 +364,31 @@ TEST_F(AimTest, ScalingIsDoublePrecisionWhateverTheGameLeftInTheFpu) {
     EXPECT_EQ(memory.Get<int32_t>(0), 28);
     EXPECT_EQ(after & _MCW_PC, unsigned(_PC_24)) << "the game's setting is given back";
 }
+
+// A minimised window has a 0 x 0 client area, and the sight parking writes at every poll: a game
+// that unmasked the x87 exceptions must not trap, and gets what a zero size gives.
+TEST_F(AimTest, ZeroClientAreaDoesNotTrapAGameThatUnmaskedExceptions) {
+    SetClient(RECT{0, 0, 0, 0});
+    Target(0, 0, 8);
+    Target(1, 16, 24);
+    const uint16_t saved = x87test::Control();
+    const uint16_t gameControl = static_cast<uint16_t>(saved & ~x87test::kExceptionBits);
+    x87test::SetControl(gameControl);  // every exception unmasked
+    std::strcpy(shimState.dataType, "int");
+    WriteGunPosition(0, 320, 0, 0);
+    std::strcpy(shimState.dataType, "float");
+    WriteGunPosition(1, 320, 0, 0);
+    const uint16_t status = x87test::Status();
+    const uint16_t control = x87test::Control();
+    x87test::SetControl(saved);
+
+    EXPECT_EQ(memory.Get<int32_t>(0), 0);
+    EXPECT_EQ(memory.Get<int32_t>(8), 0);
+    EXPECT_EQ(memory.Get<float>(16), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(memory.Get<float>(24)));
+    EXPECT_EQ(control, gameControl) << "the game's control word is given back";
+    EXPECT_EQ(status & x87test::kExceptionBits, 0) << "left pending: " << std::hex << status;
+}
 #endif
 
 // --- DxCtrl.dll device table -------------------------------------------------------------
@@ -374,6 +438,17 @@ protected:
         };
     }
 
+    // A game window whose 640 x 480 client area maps one to one onto the aim.
+    void HookWindow(const char* dataType) {
+        shimState.gameWindow = kGameWindow;
+        shimState.scaleWidth = 640;
+        shimState.scaleHeight = 480;
+        std::strcpy(shimState.dataType, dataType);
+        fakes().GetClientRect = [](HWND, LPRECT rect) {
+            *rect = RECT{0, 0, 640, 480};
+            return BOOL{1};
+        };
+    }
     void WriteTablePointer(uint32_t table) {
         const DWORD protection = memory.Protection(2);
         memory.Protect(2, PAGE_READWRITE);
@@ -423,7 +498,7 @@ TEST_P(DxCtrlTableTest, FindsPlayerOnesTargetInTheDeviceTable) {
     ResolveDxCtrlTargets();
     if (c.expectedRecord < 0) {
         EXPECT_EQ(playerSlots[0].gunXAddress, 0u);
-        EXPECT_EQ(playerSlots[0].gunYAddress, 4u);  // Y follows X, found or not
+        EXPECT_EQ(playerSlots[0].gunYAddress, 0u);  // nothing found: nothing changes
     } else {
         const uint32_t record = memory.Get<uint32_t>(kTableOffset + 4 * c.expectedRecord);
         EXPECT_EQ(playerSlots[0].gunXAddress, record + c.expectedOffset);
@@ -480,14 +555,7 @@ TEST_F(DxCtrlTest, OtherProfilesAndAMissingModuleFindNothing) {
 
 TEST_F(DxCtrlTest, WritesAimAtTheFoundTargetAndSearchesAgainForPlayerTwo) {
     SetEntries({Record::Other});
-    shimState.gameWindow = kGameWindow;
-    shimState.scaleWidth = 640;
-    shimState.scaleHeight = 480;
-    std::strcpy(shimState.dataType, "float");
-    fakes().GetClientRect = [](HWND, LPRECT rect) {
-        *rect = RECT{0, 0, 640, 480};
-        return BOOL{1};
-    };
+    HookWindow("float");
     WriteGunPosition(0, 320, 240, 0);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4644), 320.0f);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4648), 240.0f);
@@ -503,6 +571,47 @@ TEST_F(DxCtrlTest, WritesAimAtTheFoundTargetAndSearchesAgainForPlayerTwo) {
     EXPECT_EQ(playerSlots[0].gunXAddress, memory.At(RecordOffset(1)) + 1740);
     EXPECT_EQ(playerSlots[1].gunXAddress, 0u);
     EXPECT_EQ(memory.Get<float>(RecordOffset(0) + 4644), 10.0f);
+}
+
+// Player 2's missing addresses prompt a search at each of its writes; what it finds replaces only
+// a pair of player 1's that a search found or that is incomplete, never the profile's own, and a
+// search that finds nothing changes nothing.
+TEST_F(DxCtrlTest, PlayerTwosSearchesKeepAPairThatTheProfileGavePlayerOne) {
+    HookWindow("int");
+    const uint32_t profileX = memory.At(kPage + 100);
+    const uint32_t profileY = memory.At(kPage + 200);  // not X + 4
+    const auto givePlayerOne = [&](uint32_t x, uint32_t y) {
+        playerSlots[0].gunXAddress = x;
+        playerSlots[0].gunYAddress = y;
+        shimState.dxCtrlAimX = 0;
+    };
+
+    SetEntries({Record::Mouse});  // nothing to find
+    givePlayerOne(profileX, profileY);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileY);
+
+    SetEntries({Record::Other});
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(memory.protectCalls.size(), 4u) << "each of player 2's writes searches";
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileY);
+    WriteGunPosition(0, 320, 240, 0);
+    EXPECT_EQ(memory.Get<int32_t>(kPage + 100), 320);
+    EXPECT_EQ(memory.Get<int32_t>(kPage + 200), 240);
+
+    // A pair without its Y is not usable: the search fills it whole.
+    givePlayerOne(profileX, 0);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, memory.At(RecordOffset(0)) + 4644);
+    EXPECT_EQ(playerSlots[0].gunYAddress, memory.At(RecordOffset(0)) + 4648);
+
+    // A pair that happens to lie 4 apart is the profile's all the same.
+    givePlayerOne(profileX, profileX + 4);
+    WriteGunPosition(1, 30, 40, 0);
+    EXPECT_EQ(playerSlots[0].gunXAddress, profileX);
+    EXPECT_EQ(playerSlots[0].gunYAddress, profileX + 4);
 }
 
 }  // namespace

@@ -77,6 +77,20 @@ public:
             info->Protect = inside ? PAGE_READWRITE : PAGE_NOACCESS;
             return sizeof *info;
         };
+        // The platform's guarded store, one relaxed atomic store per byte: the window thread and
+        // the polling thread may store the same aim variable at once, and the later store wins.
+        // That is the design (the game reads its variables whenever it likes, with no lock the
+        // shim could take), so here it is modelled rather than reported.
+        fakes.StoreGuarded = [this](LPVOID target, LPCVOID bytes, SIZE_T size) -> BOOL {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(target);
+            const uintptr_t base = reinterpret_cast<uintptr_t>(base_);
+            if (at < base || at + size > base + kSize) return FALSE;
+            for (SIZE_T i = 0; i < size; ++i) {
+                __atomic_store_n(static_cast<unsigned char*>(target) + i,
+                                 static_cast<const unsigned char*>(bytes)[i], __ATOMIC_RELAXED);
+            }
+            return TRUE;
+        };
     }
 
 private:

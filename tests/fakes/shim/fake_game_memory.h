@@ -1,7 +1,7 @@
 // Pages of real memory below 4 GiB that stand for the game's memory (or a module's image) in unit
-// tests, with fake VirtualQuery and VirtualProtect operations that describe them. Each page's
-// protection is applied for real too, so a read or write that the logic should have skipped
-// faults the test instead of passing unnoticed.
+// tests, with fake VirtualQuery and VirtualProtect operations that describe them and a fake guarded
+// store that faults where the real one would. Each page's protection is applied for real too, so a
+// read or write that the logic should have skipped faults the test instead of passing unnoticed.
 #pragma once
 
 #include <cstdint>
@@ -84,9 +84,26 @@ public:
     }
     DWORD Protection(int page) const { return pages_[page].protect; }
 
-    // Installs VirtualQuery and VirtualProtect fakes that know this memory; every other address is
-    // free memory.
+    // Installs VirtualQuery, VirtualProtect and StoreGuarded fakes that know this memory; every
+    // other address is free memory.
     void Install(Platform& fakes) {
+        // As the platform's guard: bytes are stored in order up to the first that faults; touching
+        // a guard page faults once and takes its guard away.
+        fakes.StoreGuarded = [this](LPVOID target, LPCVOID bytes, SIZE_T size) {
+            ++stores;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(target);
+            for (SIZE_T i = 0; i < size; ++i) {
+                const int page = PageOf(at + i);
+                if (page < 0 || !pages_[page].committed) return BOOL{0};
+                if (pages_[page].protect & PAGE_GUARD) {
+                    Protect(page, pages_[page].protect & ~DWORD(PAGE_GUARD));
+                    return BOOL{0};
+                }
+                if (!Writable(pages_[page])) return BOOL{0};
+                std::memcpy(reinterpret_cast<void*>(at + i), static_cast<const char*>(bytes) + i, 1);
+            }
+            return BOOL{1};
+        };
         fakes.VirtualQuery = [this](LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
             ++queries;
             return Query(reinterpret_cast<uintptr_t>(address), info, length);
@@ -107,6 +124,7 @@ public:
     }
 
     int queries = 0;
+    int stores = 0;
     std::vector<ProtectCall> protectCalls;
 
 private:
@@ -140,13 +158,18 @@ private:
         return sizeof *info;
     }
 
+    static bool Writable(const Page& p) {
+        return p.committed && (p.protect & PAGE_GUARD) == 0 &&
+               (p.protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
+                             PAGE_EXECUTE_WRITECOPY)) != 0;
+    }
+
     // The real protection that matches what the fakes report: no more access than they allow.
     void Apply(int page) {
         const Page& p = pages_[page];
         const DWORD kind = p.protect & 0xFF;
         const bool usable = p.committed && (p.protect & PAGE_GUARD) == 0;
-        const bool writable = usable && (kind & (PAGE_READWRITE | PAGE_WRITECOPY |
-                                                 PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY));
+        const bool writable = Writable(p);
         const bool readable = usable && (writable || (kind & (PAGE_READONLY | PAGE_EXECUTE_READ)));
         void* start = Pointer(size_t(page) * kPageSize);
 #ifdef _WIN32

@@ -5,7 +5,6 @@
 #include "fake_call.h"
 
 #include "game_profile.h"
-#include "gun_position.h"
 
 namespace fake {
 
@@ -22,7 +21,6 @@ void ResetShimRecords() {
     playerSlots[1] = PlayerSlot{};
     realLibrary = RealLibrary{};
     profileRefusal = ProfileRefusal{};
-    ForgetCheckedAimTargets();
 }
 
 }  // namespace fake
@@ -79,6 +77,9 @@ BOOL ScreenToClient(HWND window, LPPOINT point) { FAKE_CALL(ScreenToClient, wind
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI* registerFn)(PCRAWINPUTDEVICE, UINT, UINT),
                                     PCRAWINPUTDEVICE devices, UINT count, UINT size, BOOL* faulted) {
     FAKE_CALL(RegisterRawInputDevicesGuarded, registerFn, devices, count, size, faulted);
+}
+BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
+    FAKE_CALL(StoreGuarded, target, bytes, size);
 }
 
 }  // namespace platform

@@ -53,7 +53,6 @@ protected:
         shimState = ShimState{};
         playerSlots[0] = PlayerSlot{};
         playerSlots[1] = PlayerSlot{};
-        ForgetCheckedAimTargets();
         std::strcpy(shimState.useConfig, "DieHardTrilogy2");
         std::strcpy(shimState.dataType, "int");
         shimState.scaleWidth = 640;
@@ -119,7 +118,7 @@ TEST_P(DxCtrlTableTest, FindsPlayerOnesTargetAndWritesTheAimThere) {
     EXPECT_EQ(TablePlaceProtection(), DWORD(PAGE_EXECUTE_READ));
     if (c.expectedRecord < 0) {
         EXPECT_EQ(playerSlots[0].gunXAddress, 0u);
-        EXPECT_EQ(playerSlots[0].gunYAddress, 4u);
+        EXPECT_EQ(playerSlots[0].gunYAddress, 0u);
         return;
     }
     const uint32_t target = Address(RecordAt(c.expectedRecord)) + c.expectedOffset;
@@ -158,6 +157,32 @@ TEST_F(DxCtrlTest, ReadOnlyTargetIsSkippedUntilItBecomesWritable) {
     WriteGunPosition(0, 160, 240, 0);
     EXPECT_EQ(ValueAt<int32_t>(target), 160);
     EXPECT_EQ(ValueAt<int32_t>(target + 4), 240);
+}
+
+// Every write is guarded, not only the first at an address: a target that a game frees or protects
+// after writes went there is skipped at each later write, with no fault.
+TEST_F(DxCtrlTest, ATargetThatIsWritableThenReadOnlyThenDecommittedIsSkippedEachTime) {
+    std::strcpy(shimState.useConfig, "Game");
+    unsigned char* page = RecordAt(0);
+    const uint32_t target = Address(page + 64);
+    playerSlots[0].gunXAddress = target;
+    playerSlots[0].gunYAddress = target + 4;
+    WriteGunPosition(0, 320, 120, 0);
+    EXPECT_EQ(ValueAt<int32_t>(target), 320);
+
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(page, kPage, PAGE_READONLY, &previous));
+    WriteGunPosition(0, 160, 240, 0);
+    EXPECT_EQ(ValueAt<int32_t>(target), 320);
+    EXPECT_EQ(ValueAt<int32_t>(target + 4), 120);
+
+    ASSERT_TRUE(VirtualFree(page, kPage, MEM_DECOMMIT));
+    WriteGunPosition(0, 80, 60, 0);
+
+    ASSERT_NE(VirtualAlloc(page, kPage, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    WriteGunPosition(0, 40, 30, 0);
+    EXPECT_EQ(ValueAt<int32_t>(target), 40);
+    EXPECT_EQ(ValueAt<int32_t>(target + 4), 30);
 }
 
 TEST_F(DxCtrlTest, ScreenCoordinatesGoThroughTheWindowsClientOrigin) {
