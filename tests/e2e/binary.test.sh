@@ -2,17 +2,26 @@
 # Checks of the built DINPUT.DLL itself, read from the file: the export directory (module name,
 # names, ordinals 1..8 in alphabetical order, none decorated), the import list (system libraries
 # only), the header's DLL characteristics (exception handlers allowed) and the version record.
-# Needs no Wine. Argument: the target build folder.
+# Needs no Wine. Argument: the target build folder. With --stripped first, the DLL is a released,
+# stripped copy: the checks that read its symbol table are left out (and said to be), the others
+# run as for the build's own DLL.
 set -euo pipefail
-build=${1:?usage: binary.test.sh <target build folder>}
+stripped=0
+if [[ ${1:-} == --stripped ]]; then stripped=1; shift; fi
+build=${1:?usage: binary.test.sh [--stripped] <target build folder>}
 dll="$build/dist/DINPUT.DLL"
 [[ -f $dll ]] || { echo "missing $dll" >&2; exit 1; }
 
-# The checks below read the DLL's symbol table; on a stripped DLL they would see nothing and pass.
-symbols=$(i686-w64-mingw32-nm "$dll") || { echo "nm cannot read $dll" >&2; exit 1; }
-if ! grep -q ' T _DllMain@12$' <<<"$symbols"; then
-    echo "nm sees no symbol of DINPUT.DLL (stripped?): its symbol checks cannot be made" >&2
-    exit 1
+if [[ $stripped == 1 ]]; then
+    echo "stripped DLL: the static initialiser and export-to-function checks need symbols and are left out"
+    symbols=
+else
+    # The checks below read the DLL's symbol table; on a stripped DLL they would see nothing and pass.
+    symbols=$(i686-w64-mingw32-nm "$dll") || { echo "nm cannot read $dll" >&2; exit 1; }
+    if ! grep -q ' T _DllMain@12$' <<<"$symbols"; then
+        echo "nm sees no symbol of DINPUT.DLL (stripped?): its symbol checks cannot be made" >&2
+        exit 1
+    fi
 fi
 
 # Loading the library runs none of our code: no static initialisers, and none of the C++ runtime's
@@ -93,6 +102,8 @@ for name, ordinal in zip(names, ordinals):
     symbol = served_by.get(name)
     if symbol is None:
         continue
+    if not symbols:
+        continue  # a stripped copy: nothing to match the exports against
     address = symbols.get(symbol)
     if address is None:
         failures.append(f"export {name}: no symbol {symbol} in the DLL")

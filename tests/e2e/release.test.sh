@@ -75,11 +75,12 @@ for file in DINPUT.DLL MorvaneConfig.exe MorvaneCheck.exe; do
         test "$(stat -c %s "$unpacked")" -lt "$(stat -c %s "$build/dist/$file")"
 done
 # Stripping keeps what a game and Windows need of the library: binary.test.sh's checks of the
-# export directory, the imports and the version record pass on the stripped copy too.
+# export directory, the imports and the version record pass on the stripped copy too (those that
+# read symbols run on the build's own DLL).
 mkdir -p "$work/stripped/dist"
 cp "$work/unpacked/DINPUT.DLL" "$work/stripped/dist/"
 check "the stripped DINPUT.DLL passes the library's own checks" \
-    bash "$source_dir/tests/e2e/binary.test.sh" "$work/stripped"
+    bash "$source_dir/tests/e2e/binary.test.sh" --stripped "$work/stripped"
 check "the build's own DINPUT.DLL keeps its symbols" \
     eval "$objdump -t '$build/dist/DINPUT.DLL' | grep 'DirectInputCreateA' >/dev/null"
 
