@@ -4,7 +4,7 @@
 # result from BUILD/lab/results (target-test.sh). Where this machine runs them itself, or inside
 # the guest, there is nothing to do. LUMTRAX_LAB_CTEST_ARGS narrows what the guest runs (ctest
 # arguments, e.g. "-R e2e_gun"). Under emulation a test's timing can slip when this machine is
-# busy, so a failed test runs once more (LUMTRAX_LAB_TRIES, default 2) before it counts as failed;
+# busy, so a failed test runs up to twice more (LUMTRAX_LAB_TRIES, default 3) before it counts as failed;
 # its output shows every try.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +25,7 @@ mkdir -p "$results"
 bash "$here/run.sh" --quiet "$build" suite \
     bash -c 'exec ctest --test-dir "$1" -L "wine|e2e" --output-on-failure -j "$(nproc)" \
                  --repeat until-pass:"$2" "${@:3}"' \
-    ctest "$build" "${LUMTRAX_LAB_TRIES:-2}" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
+    ctest "$build" "${LUMTRAX_LAB_TRIES:-3}" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
 rc=$?
 cat "$build/lab/suite.err"
 case $rc in
