@@ -89,6 +89,8 @@ HWND FindTop(DWORD processId, const char* className, const char* title) {
     return context.found;
 }
 
+HWND Focus(const Program& program);
+
 bool Start(const std::string& folder, Program& program) {
     std::string exe = folder + "\\MorvaneConfig.exe";
     std::vector<char> commandLine(exe.begin(), exe.end());
@@ -105,8 +107,12 @@ bool Start(const std::string& folder, Program& program) {
         [&] { return (program.window = FindTop(program.process.dwProcessId, kFrmMainClassName, "Lumtrax")) != nullptr; },
         20000);
     Check(found, "the window \"Lumtrax\" opens");
-    if (found) program.threadId = GetWindowThreadProcessId(program.window, nullptr);
-    return found;
+    if (!found) return false;
+    program.threadId = GetWindowThreadProcessId(program.window, nullptr);
+    // The window is found as soon as it exists; it has opened once it gives a control the focus
+    // (on a busy machine the keys of a scenario would otherwise reach no control).
+    WaitFor([&] { return Focus(program) != nullptr; }, 10000);
+    return true;
 }
 
 // Ends the program if a scenario left it running, so that nothing outlives the driver.
@@ -631,7 +637,9 @@ BOOL CALLBACK FindIconControl(HWND hwnd, LPARAM parameter) {
 
 // The icon that a message box shows. Icon handles do not cross processes either, so the box's
 // icon control is compared on the screen with each of the system's message icons drawn here at
-// its size over its corner's colour; the nearest one names it.
+// its size over its corner's colour. A box still being painted looks like none of them (under
+// emulation that can last a while), so the screen is read again until one icon is a clear match,
+// at most 10 s; then the nearest one names it.
 std::string IconShown(HWND box, std::string& figures) {
     HWND control = nullptr;
     EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&control));
@@ -640,36 +648,42 @@ std::string IconShown(HWND box, std::string& figures) {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return "none";
-    Pixels shown(width, height);
-    // The box may still be painting.
-    if (!WaitFor([&] {
-            shown.Capture(area.left, area.top);
-            return !shown.Plain();
-        }, 3000)) {
-        return "none";
-    }
-    const COLORREF corner = GetPixel(shown.dc, 0, 0);
     const struct {
         const char* name;
         WORD resource;
     } kIcons[] = {{"error", 32513}, {"question", 32514}, {"warning", 32515}, {"information", 32516}};
+    Pixels shown(width, height);
     std::string nearest = "none";
-    long long nearestDistance = -1;
-    for (const auto& icon : kIcons) {
-        Pixels drawn(width, height);
-        HBRUSH brush = CreateSolidBrush(corner);
-        RECT all = {0, 0, width, height};
-        FillRect(drawn.dc, &all, brush);
-        DeleteObject(brush);
-        DrawIconEx(drawn.dc, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(icon.resource)), width, height, 0, nullptr,
-                   DI_NORMAL);
-        const long long distance = drawn.Difference(shown);
-        figures += std::string(" ") + icon.name + " " + std::to_string(distance);
-        if (nearestDistance < 0 || distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = icon.name;
+    WaitFor([&] {
+        shown.Capture(area.left, area.top);
+        if (shown.Plain()) return false;
+        const COLORREF corner = GetPixel(shown.dc, 0, 0);
+        figures.clear();
+        nearest = "none";
+        long long nearestDistance = -1;
+        long long secondDistance = -1;
+        for (const auto& icon : kIcons) {
+            Pixels drawn(width, height);
+            HBRUSH brush = CreateSolidBrush(corner);
+            RECT all = {0, 0, width, height};
+            FillRect(drawn.dc, &all, brush);
+            DeleteObject(brush);
+            DrawIconEx(drawn.dc, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(icon.resource)), width, height, 0,
+                       nullptr, DI_NORMAL);
+            const long long distance = drawn.Difference(shown);
+            figures += std::string(" ") + icon.name + " " + std::to_string(distance);
+            if (nearestDistance < 0 || distance < nearestDistance) {
+                secondDistance = nearestDistance;
+                nearestDistance = distance;
+                nearest = icon.name;
+            } else if (secondDistance < 0 || distance < secondDistance) {
+                secondDistance = distance;
+            }
         }
-    }
+        // The icon drawn as it is shown differs from it by little more than rounding; the others
+        // by whole shapes and colours.
+        return nearestDistance * 4 < secondDistance;
+    }, 10000);
     return nearest;
 }
 
