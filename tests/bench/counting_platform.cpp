@@ -95,15 +95,19 @@ HMODULE LoadLibraryA(LPCSTR) { bench::Unexpected("LoadLibraryA"); }
 FARPROC GetProcAddress(HMODULE, LPCSTR) { bench::Unexpected("GetProcAddress"); }
 DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { bench::Unexpected("GetModuleFileNameA"); }
 HMODULE GetModuleHandleA(LPCSTR) { bench::Unexpected("GetModuleHandleA"); }
+BOOL GetModuleHandleExA(DWORD, LPCSTR, HMODULE*) { bench::Unexpected("GetModuleHandleExA"); }
 BOOL VirtualProtect(LPVOID, SIZE_T, DWORD, PDWORD) { bench::Unexpected("VirtualProtect"); }
 DWORD GetCurrentThreadId() { bench::Unexpected("GetCurrentThreadId"); }
 void Sleep(DWORD) { bench::Unexpected("Sleep"); }
 DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
     bench::Unexpected("GetPrivateProfileStringA");
 }
+DWORD GetFileAttributesA(LPCSTR) { bench::Unexpected("GetFileAttributesA"); }
+void OutputDebugStringA(LPCSTR) { bench::Unexpected("OutputDebugStringA"); }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }
 int ShowCursor(BOOL) { bench::Unexpected("ShowCursor"); }
 HWND FindWindowA(LPCSTR, LPCSTR) { bench::Unexpected("FindWindowA"); }
+LONG GetWindowLongA(HWND, int) { bench::Unexpected("GetWindowLongA"); }
 LONG SetWindowLongA(HWND, int, LONG) { bench::Unexpected("SetWindowLongA"); }
 BOOL SetPropA(HWND, LPCSTR, HANDLE) { bench::Unexpected("SetPropA"); }
 BOOL RegisterRawInputDevicesGuarded(BOOL(WINAPI*)(PCRAWINPUTDEVICE, UINT, UINT), PCRAWINPUTDEVICE,
