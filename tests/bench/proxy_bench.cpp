@@ -12,6 +12,7 @@
 #include "platform_types.h"  // first: the C layout of the interfaces
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "proxies.h"
 #include "two_guns.h"
@@ -59,7 +60,10 @@ HRESULT STDMETHODCALLTYPE ReturnOnly(IDirectInputDevice7A*, DWORD, LPDIDEVICEOBJ
 
 }  // namespace
 
-int main() {
+// Optional argument: a divisor of every path's number of calls, for machines where a call costs
+// many times its usual time (emulation), so that the run still ends in reasonable time.
+int main(int argc, char** argv) {
+    const int divisor = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 1;
     LPDIRECTINPUT7A real = nullptr;
     if (FAILED(DirectInputCreateEx(GetModuleHandleA(nullptr), 0x0700, IID_IDirectInput7A,
                                    reinterpret_cast<void**>(&real), nullptr))) {
@@ -102,16 +106,17 @@ int main() {
         device->lpVtbl->GetDeviceData(device, sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
     };
     std::printf("One forwarded call through a keyboard proxy vs directly on its inner object\n");
-    const double ratio = Compare("GetCapabilities, platform keyboard", keyboard, proxy, 100000, getCapabilities);
+    const double ratio = Compare("GetCapabilities, platform keyboard", keyboard, proxy, 100000 / divisor,
+                                 getCapabilities);
     Compare("GetDeviceData, stand-in", &standIn, reinterpret_cast<IDirectInputDevice7A*>(&standInProxy),
-            2000000, getDeviceData);
+            2000000 / divisor, getDeviceData);
     ConfigureTwoGuns(GetDesktopWindow());  // any window: no sight is parked
     const auto getDeviceState = [](IDirectInputDevice7A* device) {
         BYTE keys[256];
         device->lpVtbl->GetDeviceState(device, sizeof keys, keys);
     };
     const double gameLike =
-        Compare("GetDeviceState, two guns idle", keyboard, proxy, 100000, getDeviceState);
+        Compare("GetDeviceState, two guns idle", keyboard, proxy, 100000 / divisor, getDeviceState);
     std::printf("ratio %.3f (one forwarded call on the platform's device; goal at most 1.10)\n", ratio);
     std::printf("game-like ratio %.3f (a keyboard poll with two guns configured, through the proxy vs on"
                 " the platform's keyboard)\n", gameLike);

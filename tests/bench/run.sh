@@ -3,8 +3,9 @@
 # procedure, WriteGunPosition per data type), instructions and heap allocations per call, measured
 # under `valgrind --tool=callgrind` on the host benchmark build (build/bench, -O2, no sanitizer),
 # and the platform calls per call counted at the seam; then the two ratios measured under Wine
-# (one forwarded call, and a game-like keyboard loop with two guns configured), or why this
-# machine cannot measure them. Builds build/bench first; uses build/win32 as it is.
+# (one forwarded call, and a game-like keyboard loop with two guns configured), in the lab's
+# guest where this machine runs no 32-bit programs, or why they could not be measured. Builds
+# build/bench first; uses build/win32 as it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -22,41 +23,38 @@ else
     python3 tests/bench/hot_paths_table.py "$work" "$work/output"
 fi
 
-# Whether this machine runs 32-bit x86 programs: a 32-bit program of 93 bytes that only exits.
-runs_32bit() {
-    python3 - "$work/exit32" <<'PY'
-import struct, sys
-code = bytes.fromhex("b801000000" "31db" "cd80")  # exit(0) through int 0x80
-base, header, segment = 0x08048000, 52, 32
-size = header + segment + len(code)
-elf = b"\x7fELF" + bytes([1, 1, 1, 0]) + bytes(8) + struct.pack(
-    "<HHIIIIIHHHHHH", 2, 3, 1, base + header + segment, header, 0, 0, header, segment, 1, 0, 0, 0)
-elf += struct.pack("<IIIIIIII", 1, 0, base, base, size, size, 5, 0x1000) + code
-open(sys.argv[1], "wb").write(elf)
-PY
-    chmod +x "$work/exit32"
-    "$work/exit32" 2>/dev/null
-}
-
 echo
 echo "Under Wine (the 32-bit target build)"
 reason=""
-if ! runs_32bit; then
-    reason="this machine's kernel does not run 32-bit programs, so Wine cannot run here"
-elif ! command -v wine >/dev/null; then
-    reason="Wine is not installed (scripts/install-deps.sh installs it)"
-elif [[ ! -f build/win32/build.ninja ]]; then
+where=""
+mode=$(bash tests/lab/probe.sh)
+if [[ ! -f build/win32/build.ninja ]]; then
     reason="no target build: run scripts/test.sh (or configure build/win32) first"
+elif [[ $mode == native ]] && ! command -v wine >/dev/null; then
+    reason="Wine is not installed (scripts/install-deps.sh installs it)"
 fi
 if [[ -z $reason ]]; then
     cmake --build build/win32 --target proxy_bench >/dev/null
-    bash tests/bench/run-proxy-bench.sh build/win32 >"$work/wine" 2>&1 || reason="the Wine benchmark failed: $(tail -1 "$work/wine")"
+    if [[ $mode == native ]]; then
+        bash tests/bench/run-proxy-bench.sh build/win32 >"$work/wine" 2>&1 ||
+            reason="the Wine benchmark failed: $(tail -1 "$work/wine")"
+    else
+        # Both sides of each ratio run under the same emulation, so the ratios still say
+        # something; the times do not, and a busy machine moves both.
+        where="measured in the lab's emulated guest (this machine runs no 32-bit programs): rough figures"
+        # A call costs tens of times its native time there: a twentieth of the calls.
+        bash tests/lab/run.sh --quiet build/win32 bench bash tests/bench/run-proxy-bench.sh build/win32 20 \
+            2>"$work/lab.err" ||
+            reason="the lab's guest could not run the Wine benchmark: $(tail -1 build/win32/lab/bench.sh.out "$work/lab.err" | grep . | tail -1)"
+        cp build/win32/lab/bench.sh.out "$work/wine" 2>/dev/null || true
+    fi
 fi
 row() { printf '%-44s %s\n' "$1" "$2"; }
 if [[ -z $reason ]]; then
     proxy=$(sed -n 's/^ratio \([0-9.]*\).*/\1/p' "$work/wine")
     game=$(sed -n 's/^game-like ratio \([0-9.]*\).*/\1/p' "$work/wine")
     over() { python3 -c "import sys; r=float(sys.argv[1]); print('-' if r <= 1.10 else 'goal 1.10 missed by %.0f%%' % ((r / 1.10 - 1) * 100))" "$1"; }
+    [[ -n $where ]] && echo "($where)"
     row "proxy ratio (one forwarded call)" "${proxy:-?}   $([[ -n $proxy ]] && over "$proxy")"
     row "game-like ratio (keyboard loop, two guns)" "${game:-?}"
     sed -n '/ns\/call/p' "$work/wine"
