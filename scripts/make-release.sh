@@ -74,7 +74,7 @@ fi
 [ $# -eq 0 ] || { echo "usage: make-release.sh [--package-only TARGET_BUILD OUT]" >&2; exit 2; }
 
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig MorvaneCheck
 # The Linux checker without the sanitizers of the host test build, linked statically.
 cmake -S . -B build/linux-release -G Ninja -DMORVANE_SANITIZE=OFF -DBUILD_TESTING=OFF >/dev/null

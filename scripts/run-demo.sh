@@ -11,7 +11,7 @@ LUMTRAX_LAB_MODE=$(bash tests/lab/probe.sh)
 export LUMTRAX_LAB_MODE
 bash tests/lab/probe.sh --say
 bash scripts/install-deps.sh
-cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery
 
 mkdir -p dist

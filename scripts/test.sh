@@ -24,7 +24,7 @@ fi
 
 cmake -S . -B build/host -G Ninja >/dev/null
 cmake --build build/host -j "$jobs"
-cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
       -DMORVANE_HOST_BUILD_DIR="$PWD/build/host" >/dev/null
 cmake --build build/win32 -j "$jobs"
 # The fuzz targets over their stored inputs and the thread stress tests: builds of their own. The
