@@ -8,12 +8,14 @@
 // noise swamps the forward), and a stand-in whose GetDeviceData only returns, which shows the
 // forward's own cost in nanoseconds. The proxy is made the
 // way the shim makes it, through the CreateDeviceEx slot of a DirectInput proxy; both methods are
-// forwarded slots of the keyboard table.
+// forwarded slots of the keyboard table. Last, the cost of the fault guard around an aim store.
 #include "platform_types.h"  // first: the C layout of the interfaces
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform.h"
 #include "proxies.h"
 #include "two_guns.h"
 
@@ -56,6 +58,29 @@ double Compare(const char* name, IDirectInputDevice7A* direct, IDirectInputDevic
 // A stand-in device: every slot of its table is a method that only returns.
 HRESULT STDMETHODCALLTYPE ReturnOnly(IDirectInputDevice7A*, DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) {
     return DI_OK;
+}
+
+// An aim store as the shim makes it (the platform's fault guard around a 2-byte store) against a
+// plain store of the same value, best time per store of several rounds each.
+void CompareAimStores(int stores) {
+    static volatile int16_t target;
+    const int16_t value = 123;
+    double bestPlain = 1e30, bestGuarded = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        double start = Seconds();
+        for (int i = 0; i < stores; ++i) target = value;
+        const double plain = (Seconds() - start) * 1e9 / stores;
+        start = Seconds();
+        for (int i = 0; i < stores; ++i) {
+            platform::StoreGuarded(const_cast<int16_t*>(&target), &value, sizeof value);
+        }
+        const double guarded = (Seconds() - start) * 1e9 / stores;
+        if (plain < bestPlain) bestPlain = plain;
+        if (guarded < bestGuarded) bestGuarded = guarded;
+    }
+    std::printf("%-34s plain  %9.2f ns/call  guarded %9.2f ns/call\n", "aim store, 2 bytes", bestPlain,
+                bestGuarded);
+    std::printf("guarded store %.2f ns more than a plain one (no system call)\n", bestGuarded - bestPlain);
 }
 
 }  // namespace
@@ -117,6 +142,7 @@ int main(int argc, char** argv) {
     };
     const double gameLike =
         Compare("GetDeviceState, two guns idle", keyboard, proxy, 100000 / divisor, getDeviceState);
+    CompareAimStores(1000000 / divisor);
     std::printf("ratio %.3f (one forwarded call on the platform's device; goal at most 1.10)\n", ratio);
     std::printf("game-like ratio %.3f (a keyboard poll with two guns configured, through the proxy vs on"
                 " the platform's keyboard)\n", gameLike);

@@ -57,8 +57,10 @@ if [[ -z $reason ]]; then
     [[ -n $where ]] && echo "($where)"
     row "proxy ratio (one forwarded call)" "${proxy:-?}   $([[ -n $proxy ]] && over "$proxy")"
     row "game-like ratio (keyboard loop, two guns)" "${game:-?}"
+    row "guarded aim store over a plain one" "$(sed -n 's/^guarded store \([-0-9.]*\) ns more.*/\1 ns/p' "$work/wine")"
     sed -n '/ns\/call/p' "$work/wine"
 else
     row "proxy ratio (one forwarded call)" "not measured: $reason"
     row "game-like ratio (keyboard loop, two guns)" "not measured: $reason"
+    row "guarded aim store over a plain one" "not measured: $reason"
 fi

@@ -70,6 +70,7 @@ sleep 0.3
 mark=$(gal_poll)
 tb_key F9 150
 gal_wait_polls 10
+gal_wait_line "$mark" '^dispatch WM_NCXBUTTONDOWN '
 log=$(gal_since "$mark")
 tb_check "layer off: the frame presses were posted and dispatched" gal_has "$log" '^dispatch WM_NCXBUTTONDOWN '
 tb_check "layer off: none reached the game's window procedure" gal_lacks "$log" '^wndproc WM_NC'
@@ -84,6 +85,7 @@ gal_click 240 120 1 150
 gal_wait_polls 10
 tb_key F9 150
 gal_wait_polls 10
+gal_wait_line "$mark" '^dispatch WM_NCXBUTTONDOWN '
 log=$(gal_since "$mark")
 tb_check "layer on again: the click gives the trigger key" gal_has "$log" "^keydown code=$GAL_P1_FIRE "
 tb_check "layer on again: aim $(gal_expect_aim 240 120)" gal_has "$log" "^fire p=1 .* aim=$(gal_expect_aim 240 120) "

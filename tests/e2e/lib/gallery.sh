@@ -107,6 +107,19 @@ gal_wait_polls() {
     tb_fail "the game stopped polling (wanted poll $want)"
 }
 
+# Waits until a line matching REGEX has been logged since poll MARK (at most 10 s, stretched);
+# says nothing either way: the check that follows decides. For events that go through X and Wine,
+# whose delivery a busy machine can delay past any count of polls.
+gal_wait_line() {
+    local i log
+    for ((i = 0; i < $(tb_seconds 10) * 10; i++)); do
+        log=$(gal_since "$1")
+        grep -qE -- "$2" <<<"$log" && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
 gal_since() {
     tr -d '\r' <"$GAL_LOG" | awk -v mark="$1" '
         started { print }
