@@ -9,15 +9,31 @@ need=()
 # No "| grep -q" under pipefail: grep stops at its match and the writer can die of SIGPIPE.
 have() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = 'install ok installed' ]; }
 
+# The fuzz build's clang comes with the sanitizer runtime and LLVM tools of its own version: the
+# version that this Debian release's "clang" stands for (installed, or else in the package lists).
+clang_version() {
+    { dpkg-query -W -f='${Depends}\n' clang 2>/dev/null; apt-cache depends clang 2>/dev/null; } |
+        sed -n 's/.*\bclang-\([0-9][0-9]*\)\b.*/\1/p' | sed -n 1p
+}
+updated=0
+clang=$(clang_version)
+if [ -z "$clang" ]; then
+    apt-get update -qq
+    updated=1
+    clang=$(clang_version)
+fi
+[ -n "$clang" ] || { echo "install-deps: this machine's package lists offer no clang" >&2; exit 1; }
+
 packages=(cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 file python3
-          clang libclang-rt-14-dev llvm-14 valgrind zip unzip)
+          clang "clang-$clang" "libclang-rt-$clang-dev" "llvm-$clang" valgrind zip unzip)
 mode=${LUMTRAX_LAB_MODE:-$(bash "$here/../tests/lab/probe.sh")}
 if [ "$mode" = native ]; then
     # wine32 comes from the i386 side; apt-get update below (run whenever something is missing)
     # then also fetches that side's package lists.
     if ! [[ $'\n'$(dpkg --print-foreign-architectures)$'\n' == *$'\n'i386$'\n'* ]]; then
         dpkg --add-architecture i386
+        updated=0  # the new side's package lists are still to be fetched
     fi
     packages+=(wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick)
 else
@@ -30,6 +46,6 @@ done
 
 if [ ${#need[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    [ "$updated" = 1 ] || apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi

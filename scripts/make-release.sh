@@ -21,6 +21,10 @@ root=$PWD
 version=$(sed -n 's/^FILEVERSION \([0-9]*\),\([0-9]*\),\([0-9]*\),[0-9]*.*/\1.\2.\3/p' shim/version.rc)
 [ -n "$version" ] || { echo "make-release: no FILEVERSION in shim/version.rc" >&2; exit 1; }
 
+# The zip's staging folder, removed however the script ends.
+stage=
+trap '[ -z "$stage" ] || rm -rf "$stage"' EXIT
+
 size_kb() { echo "$(( ($(stat -c %s "$1") + 1023) / 1024 )) KB"; }
 
 # strip_into PREFIX SOURCE DEST: DEST is SOURCE without symbols or debug information; those go to
@@ -52,7 +56,7 @@ package() {
     done
     cp demo/Morvane.ini "$out/Morvane.ini"
 
-    local stage zip=$out/Lumtrax-$version.zip
+    local zip=$out/Lumtrax-$version.zip
     stage=$(mktemp -d)
     cp "$out/DINPUT.DLL" "$out/MorvaneConfig.exe" "$out/MorvaneCheck.exe" "$stage/"
     to_crlf demo/Morvane.ini "$stage/Morvane.ini"
@@ -61,6 +65,7 @@ package() {
     rm -f "$zip" "$stage/README.txt.lf"
     (cd "$stage" && zip -q -X "$zip" DINPUT.DLL MorvaneConfig.exe MorvaneCheck.exe Morvane.ini README.txt)
     rm -rf "$stage"
+    stage=
     echo "${zip#"$root"/}: $(size_kb "$zip")"
 }
 

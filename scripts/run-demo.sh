@@ -2,23 +2,26 @@
 # The main job: builds the deliverables into dist/ (DINPUT.DLL, MorvaneConfig.exe, the sample
 # Morvane.ini, and the demo game Gallery.exe), then plays the demo game with them under Wine
 # (scripts/play-demo.sh): here where this machine runs 32-bit programs, else in the lab's emulated
-# guest (tests/lab). The game's log and screenshots land in build/demo/. Installs what is missing.
+# guest (tests/lab), whose image build shows its steps. The game's log and screenshots land in
+# build/demo/. Installs what is missing. Ctrl-C ends everything it started, the guest too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/children.sh
 jobs=${JOBS:-$(nproc)}
 
 LUMTRAX_LAB_MODE=$(bash tests/lab/probe.sh)
 export LUMTRAX_LAB_MODE
 bash tests/lab/probe.sh --say
-bash scripts/install-deps.sh
+lock_checkout "$PWD"
+run_child bash scripts/install-deps.sh
 cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
-cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery
+run_child cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery
 
 mkdir -p dist
 cp build/win32/dist/DINPUT.DLL build/win32/dist/MorvaneConfig.exe dist/
 cp demo/Morvane.ini dist/Morvane.ini
 cp build/win32/demo/Gallery.exe dist/
-bash scripts/make-release.sh
+run_child bash scripts/make-release.sh
 echo "dist/: $(cd dist && ls | tr '\n' ' ')"
 
 if [ "$LUMTRAX_LAB_MODE" = native ]; then
@@ -27,7 +30,7 @@ fi
 echo "The demo plays in the lab's emulated guest: Wine needs 32-bit programs, which this machine's"
 echo "kernel does not run (or LUMTRAX_LAB=guest asked for it). The guest is built once per machine."
 rc=0
-bash tests/lab/run.sh build/win32 demo bash scripts/play-demo.sh || rc=$?
+run_child bash tests/lab/run.sh build/win32 demo bash scripts/play-demo.sh || rc=$?
 if [ "$rc" = 3 ]; then
     echo "The guest cannot be had on this machine, so the demo was not played." >&2
 fi

@@ -2,9 +2,18 @@
 # Makes sure the lab's guest image exists on this machine and prints its folder. The image lives
 # outside any build tree (LUMTRAX_LAB_CACHE, default /var/cache/lumtrax-lab), keyed by the scripts
 # that make it, so a machine builds it once and every checkout shares it. Concurrent callers wait
-# for one build. Exits 3, with the reason on stderr, when the image cannot be had here.
+# for one build, and say whose. Exits 3, with the reason on stderr, when the image cannot be had
+# here. The build's steps go to stderr as they happen; INT, TERM or HUP end the build.
+#
+# Each key's folder guest-KEY has a lock file guest-KEY.lock: held exclusively while the image is
+# built or removed, shared while a guest runs from it (run.sh). So an image is removed only when
+# nothing builds or runs it, and never through a mount a killed build left behind.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/children.sh
+source "$here/../../scripts/children.sh"
+# shellcheck source=leftovers.sh
+source "$here/leftovers.sh"
 cache=${LUMTRAX_LAB_CACHE:-/var/cache/lumtrax-lab}
 key=$(cat "$here/build-image.sh" "$here/guest-init" "$here/guest-setup.sh" \
           "$here/../../scripts/make-wineprefix.sh" | sha256sum | cut -c1-16)
@@ -16,17 +25,42 @@ mkdir -p "$cache" 2>/dev/null || unavailable "cannot make $cache"
 for tool in qemu-system-x86_64 debootstrap mkfs.ext4; do
     command -v "$tool" >/dev/null || unavailable "$tool is not installed"
 done
-exec 9>"$cache/guest-$key.lock"
-flock -w 3600 9 || unavailable "another build of the guest did not finish within an hour"
+exec 9>>"$dir.lock"
+if ! flock -n 9; then
+    echo "lab: waiting for the guest image that another run is building or using:" \
+         "$(cat "$dir.holder" 2>/dev/null || echo 'holder unknown')" >&2
+    flock -w 3600 9 || unavailable "another build of the guest did not finish within an hour"
+fi
+echo "pid $$ ($(tr '\0' ' ' </proc/$$/cmdline)), since $(date '+%F %T')" >"$dir.holder"
 if [ -f "$dir/.ready" ]; then echo "$dir"; exit 0; fi
+
+# A build killed outright leaves its first-boot guest running and its mounts in place: undo both
+# before anything else is removed.
+end_left_guest "$dir/setup-share/job.sh.qemu.pid"
+unmount_under "$dir" || unavailable "a mount under $dir is still in use"
+
 # The guest needs about 4 GB while it is built and 3.5 GB after.
 free_kb=$(df -Pk "$cache" | awk 'NR == 2 { print $4 }')
 [ "${free_kb:-0}" -ge $((6 * 1024 * 1024)) ] ||
     unavailable "less than 6 GB free under $cache"
-# Earlier keys are images of older scripts: they would only fill the disk.
-find "$cache" -maxdepth 1 -name 'guest-*' ! -name "guest-$key*" -exec rm -rf {} + 2>/dev/null || true
-rm -rf "$dir"
-if ! bash "$here/build-image.sh" "$dir" >&2; then
+# Earlier keys are images of older scripts: they would only fill the disk. Each goes only while
+# its own lock can be had, so not while it is built or a guest runs from it.
+for old in "$cache"/guest-*/; do
+    old=${old%/}
+    [ "$old" != "$dir" ] && [ -d "$old" ] || continue
+    exec 8>>"$old.lock"
+    if flock -n 8; then
+        end_left_guest "$old/setup-share/job.sh.qemu.pid"
+        if remove_tree "$old"; then
+            echo "lab: removed the guest image of older scripts, $old" >&2
+            rm -f "$old.holder"
+        fi
+    fi
+    exec 8>&-
+done
+remove_tree "$dir" || unavailable "cannot remove the unfinished image $dir"
+echo "lab: building the guest image once for this machine (about 7 minutes; details in $dir/build.log)" >&2
+# The build keeps the lock while any part of it runs, but for its guest (boot.sh).
+run_child bash "$here/build-image.sh" "$dir" >&2 ||
     unavailable "the guest image could not be built (see $dir/build.log)"
-fi
 echo "$dir"

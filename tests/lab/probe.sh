@@ -4,7 +4,26 @@
 # emulated machine must stand in. LUMTRAX_LAB=guest or LUMTRAX_LAB=native forces the answer.
 #     probe.sh          prints native or guest
 #     probe.sh --say    prints the verdict as one line for people
+#     probe.sh --share-problem BUILD
+#                       exits 1, saying why and what to do, when the guest cannot share the
+#                       source tree with BUILD in it (the guest mounts it at the same path)
 set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+if [ "${1:-}" = --share-problem ]; then
+    build=$(cd "${2:?BUILD}" && pwd)
+    case $root in *[[:space:]]*)
+        echo "lab: this checkout's path has white space, which the guest cannot mount ($root):"
+        echo "     clone it to a path without white space, or set LUMTRAX_LAB_ALLOW_SKIP=1 to run without"
+        echo "     the Wine tests"
+        exit 1 ;;
+    esac
+    case $build/ in "$root"/*) ;; *)
+        echo "lab: the build folder $build is not inside the source tree $root, which the guest shares"
+        exit 1 ;;
+    esac
+    exit 0
+fi
 
 # The smallest 32-bit x86 Linux program: exit(7) by int 0x80. Written out byte by byte, so the
 # probe needs no 32-bit assembler or linker.
@@ -12,7 +31,8 @@ tiny_elf32='\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02
 
 runs_32bit() {
     local dir rc
-    dir=$(mktemp -d) || return 1
+    # From the build folder, not /tmp: a /tmp mounted noexec would make any machine look 32-bit-less.
+    mkdir -p "$root/build" && dir=$(mktemp -d "$root/build/.probe.XXXXXX") || return 1
     printf "$tiny_elf32" >"$dir/p"
     chmod +x "$dir/p"
     "$dir/p" 2>/dev/null

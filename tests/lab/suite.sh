@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The ctest entry "lab": on a machine that runs no 32-bit programs, boots the lab's guest once and
 # runs every Wine and end-to-end test of BUILD in it; each of those tests then reports its own
-# result from BUILD/lab/results (target-test.sh). Where this machine runs them itself, or inside
-# the guest, there is nothing to do. LUMTRAX_LAB_CTEST_ARGS narrows what the guest runs (ctest
+# result from this run's folder under BUILD/lab/results (target-test.sh), and a line per try goes
+# to that folder's "progress" as each ends. Where this machine runs them itself, or inside the
+# guest, there is nothing to do. LUMTRAX_LAB_CTEST_ARGS narrows what the guest runs (ctest
 # arguments, e.g. "-R e2e_gun"). Under emulation a test's timing can slip when this machine is
-# busy, so a failed test runs up to twice more (LUMTRAX_LAB_TRIES, default 3) before it counts as failed;
-# its output shows every try.
+# busy, so a failed test runs up to twice more (LUMTRAX_LAB_TRIES, default 3) before it counts as
+# failed; its output shows every try, and the test command lists every test that needed one.
+# When the guest cannot be had, this entry fails with the reason, unless LUMTRAX_LAB_ALLOW_SKIP=1
+# asks to go on without the target: then the Wine tests are skipped, each naming the reason.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/children.sh
+source "$here/../../scripts/children.sh"
 build=$(cd "${1:?usage: suite.sh BUILD}" && pwd)
 results=$build/lab/results
 
@@ -18,21 +23,40 @@ if [ "$mode" = native ]; then
     exit 0
 fi
 echo "lab: $(bash "$here/probe.sh" --say)"
-rm -rf "$results"
+# A run of its own folder: whatever an earlier run's guest wrote is never read as this run's.
+run_id=$(date +%Y%m%d-%H%M%S)-$$
 mkdir -p "$results"
+find "$results" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+dir=$results/$run_id
+mkdir "$dir"
+echo "$run_id" >"$results/current"
+tries=${LUMTRAX_LAB_TRIES:-3}
 # Word splitting is the interface here: the variable holds ctest arguments.
 # shellcheck disable=SC2086
-bash "$here/run.sh" --quiet "$build" suite \
+run_child bash "$here/run.sh" --quiet "$build" suite \
+    env LUMTRAX_LAB_RESULTS="$dir" LUMTRAX_LAB_TRIES="$tries" \
     bash -c 'exec ctest --test-dir "$1" -L "wine|e2e" --output-on-failure -j "$(nproc)" \
                  --repeat until-pass:"$2" "${@:3}"' \
-    ctest "$build" "${LUMTRAX_LAB_TRIES:-3}" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
+    ctest "$build" "$tries" ${LUMTRAX_LAB_CTEST_ARGS:-} 2>"$build/lab/suite.err"
 rc=$?
 cat "$build/lab/suite.err"
+if [ -s "$dir/progress" ]; then
+    echo "lab: each try in the guest, as it ended:"
+    sed 's/^/    /' "$dir/progress"
+fi
 case $rc in
     3)
-        tail -n1 "$build/lab/suite.err" >"$results/unavailable"
-        echo "lab: the guest cannot be had here, so the Wine tests are skipped: $(cat "$results/unavailable")"
-        exit 0
+        tail -n1 "$build/lab/suite.err" >"$dir/unavailable"
+        if [ "${LUMTRAX_LAB_ALLOW_SKIP:-0}" = 1 ]; then
+            touch "$dir/skip-allowed"
+            echo "lab: the guest cannot be had here, so the Wine tests are skipped" \
+                 "(LUMTRAX_LAB_ALLOW_SKIP=1): $(cat "$dir/unavailable")"
+            exit 0
+        fi
+        echo "lab: the guest cannot be had here, so nothing of the target would be tested:" \
+             "$(cat "$dir/unavailable")"
+        echo "lab: mend that, or set LUMTRAX_LAB_ALLOW_SKIP=1 to run without the Wine tests"
+        exit 1
         ;;
     124 | 125) exit 1 ;;
 esac
