@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need on a fresh Debian machine; skips what is there. Wine
-# runs where the machine runs 32-bit programs; elsewhere the lab's emulated guest runs it, and
-# this machine needs the emulator and what builds the guest instead (tests/lab/probe.sh decides).
+# Installs what the builds and tests need on a fresh Debian machine; skips what is there. Debian's
+# Wine runs here where the machine runs 32-bit programs (tests/lab/probe.sh decides); the other Wine
+# platforms, or all of them elsewhere, run in the lab's emulated guests, whose emulator and image
+# builder this machine needs too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -36,9 +37,10 @@ if [ "$mode" = native ]; then
         updated=0  # the new side's package lists are still to be fetched
     fi
     packages+=(wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick)
-else
-    packages+=(qemu-system-x86 debootstrap e2fsprogs)
 fi
+# The Wine platforms that this machine does not run itself (all of them, where it runs no 32-bit
+# programs) run in the lab's emulated guests.
+packages+=(qemu-system-x86 debootstrap e2fsprogs)
 
 for p in "${packages[@]}"; do
     have "$p" || need+=("$p")

@@ -9,7 +9,7 @@ set -uo pipefail
 
 build=${1:?usage: config.test.sh BUILD_FOLDER}
 # A run that was killed may have left its read-only file immutable; the work folder must go.
-find "$build/e2e/config" -name Morvane.ini -exec chattr -i {} + 2>/dev/null
+find "$build/e2e/config${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}" -name Morvane.ini -exec chattr -i {} + 2>/dev/null
 
 source "$(dirname "$0")/lib/testbed.sh"
 tb_init "$build" config

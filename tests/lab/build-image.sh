@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the target lab's guest into DIR: a Debian bookworm amd64 machine whose kernel runs 32-bit
-# programs, with Wine (32-bit prefix ready at /opt/lab/prefix), Xvfb, xdotool and ctest. DIR gets
-# root.img (ext4), vmlinuz and initrd.img, and .ready when all of it is done.
+# Builds the target lab's guest into DIR: a Debian amd64 machine of release SUITE (bookworm: Wine
+# 8.0, trixie: Wine 10.0) whose kernel runs 32-bit programs, with Wine (32-bit prefix ready at
+# /opt/lab/prefix), Xvfb, xdotool and ctest. DIR gets root.img (ext4), vmlinuz and initrd.img, and
+# .ready when all of it is done.
 # Runs on the host as root: debootstrap and a chroot; no part of it needs to run 32-bit code here.
 set -euo pipefail
-dir=${1:?usage: build-image.sh DIR}
+dir=${1:?usage: build-image.sh DIR SUITE}
+suite=${2:?usage: build-image.sh DIR SUITE}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$dir"
 rootfs=$dir/rootfs
@@ -25,11 +27,11 @@ cleanup_mounts() {
 }
 trap cleanup_mounts EXIT
 
-step "guest root filesystem: debootstrap from $mirror"
+step "guest root filesystem: debootstrap $suite from $mirror"
 cleanup_mounts
-rm -rf "$rootfs"
+rm -rf --one-file-system "$rootfs"
 debootstrap --variant=minbase --arch=amd64 --include=kmod,udev,procps,iproute2 \
-    bookworm "$rootfs" "$mirror" >>"$log" 2>&1
+    "$suite" "$rootfs" "$mirror" >>"$log" 2>&1
 echo force-unsafe-io >"$rootfs/etc/dpkg/dpkg.cfg.d/unsafe-io"
 # The guest boots from a virtio disk and shares a folder over 9p: an initramfs with just those
 # modules takes seconds to make, where one with every module takes minutes.
@@ -71,7 +73,7 @@ cp "$rootfs"/boot/initrd.img-* "$dir/initrd.img"
 step "guest disk image"
 rm -f "$dir/root.img"
 mkfs.ext4 -q -F -L labroot -d "$rootfs" "$dir/root.img" 6G >>"$log" 2>&1
-rm -rf "$rootfs"
+rm -rf --one-file-system "$rootfs"
 
 step "first boot: finish the packages, make the Wine prefix"
 share=$dir/setup-share

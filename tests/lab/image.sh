@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Makes sure the lab's guest image exists on this machine and prints its folder. The image lives
-# outside any build tree (LUMTRAX_LAB_CACHE, default /var/cache/lumtrax-lab), keyed by the scripts
-# that make it, so a machine builds it once and every checkout shares it. Concurrent callers wait
+# Makes sure the lab's guest image of one Wine platform (tests/lab/platforms.sh) exists on this
+# machine and prints its folder.
+#     image.sh PLATFORM
+# The image lives outside any build tree (LUMTRAX_LAB_CACHE, default /var/cache/lumtrax-lab), keyed
+# by its platform and the scripts that make it, so a machine builds it once and every checkout
+# shares it. Concurrent callers wait
 # for one build, and say whose. Exits 3, with the reason on stderr, when the image cannot be had
 # here. The build's steps go to stderr as they happen; INT, TERM or HUP end the build.
 #
-# Each key's folder guest-KEY has a lock file guest-KEY.lock: held exclusively while the image is
+# Each image's folder guest-PLATFORM-KEY has a lock file beside it, guest-PLATFORM-KEY.lock: held exclusively while the image is
 # built or removed, shared while a guest runs from it (run.sh). So an image is removed only when
 # nothing builds or runs it, and never through a mount a killed build left behind.
 set -euo pipefail
@@ -14,11 +17,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/children.sh"
 # shellcheck source=leftovers.sh
 source "$here/leftovers.sh"
+# shellcheck source=platforms.sh
+source "$here/platforms.sh"
+unavailable() { echo "image.sh: $*" >&2; exit 3; }
+platform=${1:?usage: image.sh PLATFORM}
+suite=$(platform_suite "$platform") || exit 2
 cache=${LUMTRAX_LAB_CACHE:-/var/cache/lumtrax-lab}
 key=$(cat "$here/build-image.sh" "$here/guest-init" "$here/guest-setup.sh" \
           "$here/../../scripts/make-wineprefix.sh" | sha256sum | cut -c1-16)
-dir=$cache/guest-$key
-unavailable() { echo "image.sh: $*" >&2; exit 3; }
+# image_dir PLATFORM: where that platform's image of these scripts lives.
+image_dir() { echo "$cache/guest-$1-$key"; }
+dir=$(image_dir "$platform")
 
 if [ -f "$dir/.ready" ]; then echo "$dir"; exit 0; fi
 mkdir -p "$cache" 2>/dev/null || unavailable "cannot make $cache"
@@ -43,11 +52,13 @@ unmount_under "$dir" || unavailable "a mount under $dir is still in use"
 free_kb=$(df -Pk "$cache" | awk 'NR == 2 { print $4 }')
 [ "${free_kb:-0}" -ge $((6 * 1024 * 1024)) ] ||
     unavailable "less than 6 GB free under $cache"
-# Earlier keys are images of older scripts: they would only fill the disk. Each goes only while
-# its own lock can be had, so not while it is built or a guest runs from it.
+# Images of older scripts would only fill the disk. Each goes only while its own lock can be had,
+# so not while it is built or a guest runs from it.
+current=" "
+for p in "${lab_platforms[@]}"; do current+="$(image_dir "$p") "; done
 for old in "$cache"/guest-*/; do
     old=${old%/}
-    [ "$old" != "$dir" ] && [ -d "$old" ] || continue
+    [ -d "$old" ] && [[ $current != *" $old "* ]] || continue
     exec 8>>"$old.lock"
     if flock -n 8; then
         end_left_guest "$old/setup-share/job.sh.qemu.pid"
@@ -59,8 +70,9 @@ for old in "$cache"/guest-*/; do
     exec 8>&-
 done
 remove_tree "$dir" || unavailable "cannot remove the unfinished image $dir"
-echo "lab: building the guest image once for this machine (about 7 minutes; details in $dir/build.log)" >&2
+echo "lab: building the $platform guest image ($suite) once for this machine (about 10 minutes;" \
+     "details in $dir/build.log)" >&2
 # The build keeps the lock while any part of it runs, but for its guest (boot.sh).
-run_child bash "$here/build-image.sh" "$dir" >&2 ||
+run_child bash "$here/build-image.sh" "$dir" "$suite" >&2 ||
     unavailable "the guest image could not be built (see $dir/build.log)"
 echo "$dir"

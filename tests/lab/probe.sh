@@ -13,9 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ "${1:-}" = --share-problem ]; then
     build=$(cd "${2:?BUILD}" && pwd)
     case $root in *[[:space:]]*)
-        echo "lab: this checkout's path has white space, which the guest cannot mount ($root):"
-        echo "     clone it to a path without white space, or set LUMTRAX_LAB_ALLOW_SKIP=1 to run without"
-        echo "     the Wine tests"
+        echo "lab: this checkout's path has white space, which the guest cannot mount ($root): clone it to a path without white space, or set LUMTRAX_LAB_ALLOW_SKIP=1 to run without the Wine tests"
         exit 1 ;;
     esac
     case $build/ in "$root"/*) ;; *)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Lists the tests that passed in the lab's guest only when tried again, with the first lines of each
-# failed try: a race that fails now and then stays visible in a green run. Reads the last lab run
-# of BUILD (target build folder). Prints "none" when there were none, or when no guest ran.
-#     retries.sh BUILD
+# Lists the tests that passed in a lab guest only when tried again, with the first and last lines
+# of each failed try: a race that fails now and then stays visible in a green run. Reads the last
+# lab run of PLATFORM for BUILD (target build folder). Prints "none" when there were none, or when
+# no guest ran.
+#     retries.sh BUILD PLATFORM
 set -uo pipefail
-build=${1:?usage: retries.sh BUILD}
-results=$build/lab/results
+build=${1:?usage: retries.sh BUILD PLATFORM}
+platform=${2:?usage: retries.sh BUILD PLATFORM}
+results=$build/lab/results/$platform
 run=$(cat "$results/current" 2>/dev/null || true)
 progress=$results/$run/progress
 lines=${LUMTRAX_LAB_RETRY_LINES:-8}
@@ -18,10 +20,10 @@ if [ -n "$run" ] && [ -f "$progress" ]; then
                                "$progress" | sort)
 fi
 if [ ${#retried[@]} -eq 0 ]; then
-    echo "Tests that passed in the lab's guest only when tried again: none"
+    echo "Tests that passed in the lab's $platform guest only when tried again: none"
     exit 0
 fi
-echo "Tests that passed in the lab's guest only when tried again: ${#retried[@]}"
+echo "Tests that passed in the lab's $platform guest only when tried again: ${#retried[@]}"
 for name in "${retried[@]}"; do
     echo "  $name: $(grep -c "^$name " "$progress") tries:"
     grep "^$name " "$progress" | sed 's/^/      /'

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Runs one test that needs Wine, wherever this machine runs Wine: here when it runs 32-bit
-# programs, else in the lab's guest, whose run (the ctest entry "lab") has left each test's output
-# and exit code in the folder of that run under BUILD/lab/results. Inside the guest the test runs,
-# its result is kept, and a line per try goes to the run's "progress" (name, result, time, try).
-#     target-test.sh BUILD NAME -- COMMAND...
+# Runs one test that needs Wine of one platform (tests/lab/platforms.sh), wherever this machine
+# runs that Wine: here when this machine runs it itself, else in the platform's lab guest, whose
+# run (the ctest entry "lab.PLATFORM") has left each test's output and exit code in the folder of
+# that run under BUILD/lab/results/PLATFORM. Inside the guest the test runs, its result is kept,
+# and a line per try goes to the run's "progress" (name, result, time, try). COMMAND finds the
+# platform's name in LUMTRAX_PLATFORM.
+#     target-test.sh BUILD NAME PLATFORM -- COMMAND...
 # When the guest could not be had: fails with the reason, or, where LUMTRAX_LAB_ALLOW_SKIP=1 asked
 # to go on without it, exits 77 (skipped).
 set -uo pipefail
-build=$1 name=$2
-shift 2
+build=$1 name=$2 platform=$3
+shift 3
 [ "${1:-}" = -- ] && shift
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=platforms.sh
+source "$here/platforms.sh"
+export LUMTRAX_PLATFORM=$platform
 
 if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     results=${LUMTRAX_LAB_RESULTS:-$build/lab/results}
@@ -35,30 +40,30 @@ if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     exit "$rc"
 fi
 
-mode=${LUMTRAX_LAB_MODE:-$(bash "$here/probe.sh")}
-if [ "$mode" = native ]; then
+LUMTRAX_LAB_MODE=${LUMTRAX_LAB_MODE:-$(bash "$here/probe.sh")}
+if [ "$(platform_where "$platform")" = native ]; then
     exec "$@"
 fi
 
-results=$build/lab/results
+results=$build/lab/results/$platform
 run=$(cat "$results/current" 2>/dev/null)
 dir=$results/$run
 if [ -z "$run" ] || [ ! -d "$dir" ]; then
-    echo "no result: the lab's guest has not run in this test run (the ctest entry \"lab\" runs it)"
+    echo "no result: the lab's $platform guest has not run in this test run (the ctest entry \"lab.$platform\" runs it)"
     exit 1
 fi
 if [ -f "$dir/unavailable" ]; then
     if [ -f "$dir/skip-allowed" ]; then
-        echo "skipped: this machine runs no 32-bit programs and the lab's guest could not be had: $(cat "$dir/unavailable")"
+        echo "skipped: the lab's $platform guest could not be had: $(cat "$dir/unavailable")"
         exit 77
     fi
-    echo "not run: this machine runs no 32-bit programs and the lab's guest could not be had: $(cat "$dir/unavailable")"
+    echo "not run: the lab's $platform guest could not be had: $(cat "$dir/unavailable")"
     exit 1
 fi
 if [ ! -f "$dir/$name.rc" ]; then
-    echo "no result: the lab's guest did not run $name (see the output of the ctest entry \"lab\", and $build/lab/)"
+    echo "no result: the lab's $platform guest did not run $name (see the output of the ctest entry \"lab.$platform\", and $build/lab/)"
     exit 1
 fi
-echo "(ran under Wine in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
+echo "(ran under $platform in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
 cat "$dir/$name.out"
 exit "$(cat "$dir/$name.rc")"

@@ -16,7 +16,8 @@
 # Variables (set by tb_init):
 #     TB_BUILD    the target build folder (absolute)
 #     TB_SOURCE   the source tree (absolute)
-#     TB_WORK     this script's work folder, $TB_BUILD/e2e/<name>, emptied at start
+#     TB_WORK     this script's work folder, $TB_BUILD/e2e/<name>.<platform> (LUMTRAX_PLATFORM, the
+#                 Wine platform it runs under; <name> alone without one), emptied at start
 #     TB_DIST     $TB_BUILD/dist (DINPUT.DLL and the other deliverables)
 #     WINEPREFIX  this script's own prefix (exported), $TB_WORK/prefix
 #     TB_LAST_PID pid of the last program started by tb_wine_start / tb_start_bg
@@ -108,7 +109,7 @@ tb_init() {
     TB_BUILD=$(cd "$1" && pwd) || exit 2
     TB_NAME=$2
     TB_DIST=$TB_BUILD/dist
-    TB_WORK=$TB_BUILD/e2e/$TB_NAME
+    TB_WORK=$TB_BUILD/e2e/$TB_NAME${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}
     trap tb_cleanup EXIT
     trap 'exit 130' INT TERM
     rm -rf "$TB_WORK"
