@@ -79,7 +79,7 @@ TEST(DoublePrecisionSwitch, ScalingRoundsAsDoubleWhateverPrecisionTheGameLeft) {
     const uint16_t gameControls[] = {
         0x007F,  // 24 bits, as Direct3D leaves it
         0x027F,  // double
-        0x037F,  // extended, the processor's default
+        0x037F,  // extended, the unit's setting at reset
     };
     const ScalingCase cases[] = {
         {29, 800, 800.0, 1024.0, 65471, {28, 1022}},
@@ -88,7 +88,7 @@ TEST(DoublePrecisionSwitch, ScalingRoundsAsDoubleWhateverPrecisionTheGameLeft) {
     const uint16_t saved = x87test::Control();
     for (const uint16_t gameControl : gameControls) {
         for (const ScalingCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "control word " << std::hex << gameControl
+            SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << gameControl
                                             << std::dec << ", " << c.position << "/" << c.span);
             x87test::SetControl(gameControl);
             const Scaled scaled = InDoublePrecision(Scale, c.position, c.span, c.scale, c.width,
