@@ -35,7 +35,8 @@ constexpr uint16_t StatusAfterSwitch(uint16_t gameStatus, uint16_t currentStatus
     return static_cast<uint16_t>((currentStatus & kStackTop) | (gameStatus & ~kStackTop));
 }
 
-// The unit's environment as FNSTENV stores it in 32-bit protected mode.
+// The unit's environment as FNSTENV stores it in 32-bit protected mode (and in 64-bit mode, where
+// the host's tests run the switch too).
 struct Environment {
     uint32_t control;  // low 16 bits
     uint32_t status;   // low 16 bits
@@ -49,7 +50,7 @@ template <typename Result, typename... Args>
 Result InDoublePrecision(Result (*compute)(Args...), std::type_identity_t<Args>... args) {
     static_assert(!std::is_floating_point_v<Result>,
                   "a floating-point result would be on the register stack when it is restored");
-#if defined(__i386__) && !defined(__SSE2_MATH__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
     uint16_t gameControl = 0;
     uint16_t gameStatus = 0;
     asm volatile("fnstcw %0" : "=m"(gameControl) : : "memory");

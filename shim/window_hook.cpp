@@ -101,15 +101,18 @@ LRESULT HandleSwitchMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 struct DesktopPoint {
-    double x;
-    double y;
+    int32_t x;
+    int32_t y;
 };
 
 // (width x lLastX) x (1/65535) per axis, each product rounded to double (InDoublePrecision): at
-// extended or 24-bit precision 65535 would fall short of the full width.
+// extended or 24-bit precision 65535 would fall short of the full width. The truncation is inside
+// too: an emulated x87 unit (QEMU's) rounds a double that it loads to the control word's precision,
+// so the product must not be loaded again under the game's.
 __attribute__((noipa)) DesktopPoint ScaleAbsolute(double width, double height, LONG lastX,
                                                   LONG lastY) {
-    return {width * lastX * kAbsoluteScale, height * lastY * kAbsoluteScale};
+    return {TruncateToInt32(width * lastX * kAbsoluteScale),
+            TruncateToInt32(height * lastY * kAbsoluteScale)};
 }
 
 
@@ -122,8 +125,8 @@ void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse) {
         const DesktopPoint point = InDoublePrecision(ScaleAbsolute,
             static_cast<double>(desktop.right) - desktop.left,
             static_cast<double>(desktop.bottom) - desktop.top, mouse.lLastX, mouse.lLastY);
-        slot.rawX = TruncateToInt32(point.x);
-        slot.rawY = TruncateToInt32(point.y);
+        slot.rawX = point.x;
+        slot.rawY = point.y;
         return;
     }
     // Summed in 64 bits so that a huge move cannot wrap past the clamps.

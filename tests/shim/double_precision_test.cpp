@@ -1,5 +1,7 @@
-// The double-precision switch of the x87 unit: the words it sets and gives back, and, on the
-// target, arithmetic that divides by zero under the exception masks that such a game leaves.
+// The double-precision switch of the x87 unit: the words it sets and gives back, and, wherever this
+// file is built for x87 arithmetic (the target, and the x86-64 host, whose own x87 unit runs it
+// there), the aim's scaling under the precisions that games leave and arithmetic that divides by
+// zero under the exception masks that such a game leaves.
 #include <cmath>
 #include <cstdint>
 
@@ -47,7 +49,58 @@ TEST(DoublePrecisionSwitch, StatusAfterIsTheGamesWithTheCurrentStackTop) {
     }
 }
 
-#if defined(__i386__) && !defined(__SSE2_MATH__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
+
+// The shim's two scalings, truncated inside the switch as the shim does. The result type is this
+// file's own, so no other program's (SSE-built) copy of the switch can stand in for this one.
+struct Scaled {
+    int64_t aim;      // position / span x scale
+    int64_t desktop;  // width x report x (1/65535)
+};
+
+__attribute__((noipa)) Scaled Scale(int32_t position, int64_t span, double scale, double width,
+                                    int32_t report) {
+    return {static_cast<int64_t>(position / static_cast<double>(span) * scale),
+            static_cast<int64_t>(width * report * (1.0 / 65535))};
+}
+
+struct ScalingCase {
+    int32_t position;
+    int64_t span;
+    double scale;
+    double width;
+    int32_t report;
+    Scaled expected;
+};
+
+// The results just below an integer in double reach it if rounded to 24 bits (all but the full
+// report) or kept at 64 bits (the aims); a full report gives the full height at any precision.
+TEST(DoublePrecisionSwitch, ScalingRoundsAsDoubleWhateverPrecisionTheGameLeft) {
+    const uint16_t gameControls[] = {
+        0x007F,  // 24 bits, as Direct3D leaves it
+        0x027F,  // double
+        0x037F,  // extended, the unit's setting at reset
+    };
+    const ScalingCase cases[] = {
+        {29, 800, 800.0, 1024.0, 65471, {28, 1022}},
+        {58, 800, 800.0, 768.0, 65535, {57, 768}},
+    };
+    const uint16_t saved = x87test::Control();
+    for (const uint16_t gameControl : gameControls) {
+        for (const ScalingCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << gameControl
+                                            << std::dec << ", " << c.position << "/" << c.span);
+            x87test::SetControl(gameControl);
+            const Scaled scaled = InDoublePrecision(Scale, c.position, c.span, c.scale, c.width,
+                                                    c.report);
+            const uint16_t controlAfter = x87test::Control();
+            x87test::SetControl(saved);
+            EXPECT_EQ(scaled.aim, c.expected.aim);
+            EXPECT_EQ(scaled.desktop, c.expected.desktop);
+            EXPECT_EQ(controlAfter, gameControl) << "the game's control word is given back";
+        }
+    }
+}
 
 struct Quotients {
     double byZero;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fake_game_memory.h"
-#include "fpu_precision.h"
 #include "gun_position.h"
 #include "shim_test.h"
 #include "x87_words.h"
@@ -348,7 +347,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AimGuardTest, ::testing::ValuesIn(kGuardCases),
 #if defined(_WIN32) && defined(__i386__)
 // Direct3D games leave the x87 unit rounding to 24 bits; the scaling must still be double.
 TEST_F(AimTest, ScalingIsDoublePrecisionWhateverTheGameLeftInTheFpu) {
-    if (!FpuHonoursPrecisionControl()) GTEST_SKIP() << kPrecisionControlIgnored;
     std::strcpy(shimState.dataType, "int");
     shimState.scaleWidth = 800;
     SetClient(RECT{0, 0, 800, 600});

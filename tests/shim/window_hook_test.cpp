@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "fake_aim_targets.h"
-#include "fpu_precision.h"
 #include "gun_buttons.h"
 #include "shim_test.h"
 #include "window_hook.h"
@@ -393,7 +392,6 @@ TEST_F(WindowHookTest, AbsoluteReportsScaleOntoTheDesktopWithoutClamping) {
 
 #if defined(_WIN32) && defined(__i386__)
 TEST_F(WindowHookTest, AbsoluteScalingIsInDoubleWhateverPrecisionTheGameLeftInTheFpu) {
-    if (!FpuHonoursPrecisionControl()) GTEST_SKIP() << kPrecisionControlIgnored;
     UseRawMode();
     // 1024 x 65471 / 65535 is just below 1023: 1022 in double, 1023 if rounded to 24 bits.
     const unsigned precisions[] = {_PC_24, _PC_53, _PC_64};

@@ -1,10 +1,10 @@
-// The x87 unit's control and status words, read and set directly (32-bit x86 only), for tests that
-// play a game which left the unit in some state.
+// The x87 unit's control and status words, read and set directly, for tests that play a game which
+// left the unit in some state: on the target, and on an x86-64 host in code built for x87 math.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__i386__) && !defined(__SSE2_MATH__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
 namespace x87test {
 
 // Status word flags and control word masks share their bit positions.
