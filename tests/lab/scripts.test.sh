@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Host checks of the lab's own machinery, where a fault harms the machine or hides a failure:
+# removing a folder never reaches through a mount into what is mounted; a signal to a command
+# ends the children it started, however deep; a guest left behind is ended by its id only when
+# that process is still the guest of the same job. Exit 77 (skipped) when not run as root (mounts).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=leftovers.sh
+source "$here/leftovers.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/lab-scripts.XXXXXX")
+failures=0
+cleanup() {
+    unmount_under "$work" 2>/dev/null
+    pkill -f "lab-scripts-sleeper-$$" 2>/dev/null
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+
+if [ "$(id -u)" != 0 ]; then
+    echo "skipped: bind mounts need root"
+    exit 77
+fi
+
+# 1. A build killed outright leaves /dev bound into its root filesystem; the next run removes the
+#    folder. What is mounted must survive, under a plain name and one with white space.
+mkdir -p "$work/precious" "$work/tree/rootfs/dev" "$work/tree/rootfs/my dir"
+echo keep >"$work/precious/file"
+mount --bind "$work/precious" "$work/tree/rootfs/dev"
+mount --bind "$work/precious" "$work/tree/rootfs/my dir"
+remove_tree "$work/tree" 2>/dev/null
+check "the folder is removed" '[ ! -e "$work/tree" ]'
+check "what was mounted in it is untouched" '[ "$(cat "$work/precious/file" 2>/dev/null)" = keep ]'
+check "nothing stays mounted" '[ -z "$(mounts_under "$work")" ]'
+
+# 2. TERM or INT (as Ctrl-C sends it) to a command ends every process it started, in groups of
+#    their own or not, and the command ends as the signal would end it.
+cat >"$work/command.sh" <<EOF
+source "$root/scripts/children.sh"
+spawn background bash -c 'sleep 300 # lab-scripts-sleeper-$$'
+run_child bash -c 'sleep 300 & wait # lab-scripts-sleeper-$$'
+echo "went on after its child"
+EOF
+for signal in TERM INT; do
+    setsid env --default-signal=INT bash "$work/command.sh" >"$work/command.out" 2>&1 &
+    command=$!
+    for _ in $(seq 50); do [ "$(pgrep -fc "lab-scripts-sleeper-$$")" -ge 3 ] && break; sleep 0.1; done
+    kill -"$signal" "$command"
+    wait "$command"
+    rc=$?
+    sleep 0.3
+    check "$signal: the command ends by the signal (exit $rc)" \
+        '[ "$rc" = $((128 + $(kill -l "$signal"))) ]'
+    check "$signal: no process it started is left" '! pgrep -f "lab-scripts-sleeper-$$" >/dev/null'
+    check "$signal: it did not go on" '! grep -q "went on" "$work/command.out"'
+    pkill -f "lab-scripts-sleeper-$$"
+done
+
+# 3. A guest left running is ended by the id in its pid file, but only while that id is still the
+#    guest of the same job: an id given to another process since is left alone.
+job=$work/lab/suite.sh
+mkdir -p "$work/lab"
+python3 -c 'import time; time.sleep(300)' qemu-system-x86_64 "root=/dev/vda lab.job=$job" \
+    "lab-scripts-sleeper-$$" &
+guest=$!
+echo "$guest" >"$job.qemu.pid"
+end_left_guest "$job.qemu.pid" 2>/dev/null
+check "the guest of the same job is ended" '! kill -0 "$guest" 2>/dev/null'
+check "its pid file is gone" '[ ! -e "$job.qemu.pid" ]'
+wait "$guest" 2>/dev/null
+python3 -c 'import time; time.sleep(300)' "lab-scripts-sleeper-$$" &
+other=$!
+echo "$other" >"$job.qemu.pid"
+end_left_guest "$job.qemu.pid" 2>/dev/null
+check "another process with that id is left alone" 'kill -0 "$other" 2>/dev/null'
+python3 -c 'import time; time.sleep(300)' qemu-system-x86_64 "lab.job=$work/lab/other.sh" \
+    "lab-scripts-sleeper-$$" &
+stranger=$!
+echo "$stranger" >"$job.qemu.pid"
+end_left_guest "$job.qemu.pid" 2>/dev/null
+check "the guest of another job is left alone" 'kill -0 "$stranger" 2>/dev/null'
+kill "$other" "$stranger" 2>/dev/null
+
+echo "$failures failed"
+[ "$failures" = 0 ]
