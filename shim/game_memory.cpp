@@ -45,11 +45,21 @@ size_t AccessibleGameBytes(uintptr_t address, size_t size, GameAccess access) {
     return done;
 }
 
-bool WriteGameBytes(uintptr_t address, const void* bytes, size_t size) {
+bool WriteGameBytes(uintptr_t address, const void* bytes, size_t size, SharedWord<uint32_t>& stored) {
     const bool crossesPage = (address & (kPageSize - 1)) + size > kPageSize;
-    if (crossesPage && !IsGameMemory(address, size, GameAccess::Write)) {
+    const bool known = !crossesPage && stored.load() == address;
+    // A target not known to take stores is asked about, not touched: a fault is an exception that a
+    // debugger and the game's vectored handlers see, and it would use up a guard page.
+    if (!known && !IsGameMemory(address, size, GameAccess::Write)) {
         return false;
     }
-    // Checked or not, the page may change before the store: the guard decides.
-    return platform::StoreGuarded(reinterpret_cast<LPVOID>(address), bytes, size) != FALSE;
+    // Known or checked, the page may change before the store: the guard decides.
+    if (platform::StoreGuarded(reinterpret_cast<LPVOID>(address), bytes, size) == FALSE) {
+        stored = 0;
+        return false;
+    }
+    if (!known) {
+        stored = static_cast<uint32_t>(address);
+    }
+    return true;
 }

@@ -161,10 +161,10 @@ void WriteGunPosition(int32_t player, int32_t x, int32_t y, int32_t screenCoordi
 
     const StoredAim aim = InDoublePrecision(ScaleToGame, x, y, width, height,
                                             RepresentationOf(shimState.dataType));
-    // Each store is guarded on its own: a target freed or protected since the last write (a
-    // wrong profile, a device record freed by the game) is skipped, not written.
-    WriteGameBytes(xAddress, aim.x.bytes, aim.x.size);
-    WriteGameBytes(yAddress, aim.y.bytes, aim.y.size);
+    // Each store is guarded on its own: a target that is not writable, or freed or protected since
+    // the last write (a wrong profile, a device record freed by the game), is skipped, not written.
+    WriteGameBytes(xAddress, aim.x.bytes, aim.x.size, slot.gunXStored);
+    WriteGameBytes(yAddress, aim.y.bytes, aim.y.size, slot.gunYStored);
 }
 
 void ResolveDxCtrlTargets() {

@@ -100,6 +100,11 @@ struct PlayerSlot {
     HANDLE rawDevice = nullptr;
     uint32_t lastReloadTick = 0;
     int32_t extra1Latched = 0;
+    // Per aim target, the address whose last store went through, 0 before the first and after one
+    // that was refused: a store there needs no question to the platform. Written by both threads
+    // that write the aim; a stale word costs at most one more question or one guarded fault.
+    SharedWord<uint32_t> gunXStored = 0;
+    SharedWord<uint32_t> gunYStored = 0;
 };
 
 struct RealLibrary {
@@ -124,9 +129,10 @@ extern RealLibrary realLibrary;
 // Every word that crosses threads is one aligned 32-bit word on the target.
 static_assert(sizeof(SharedWord<int32_t>) == 4 && alignof(SharedWord<int32_t>) == 4);
 static_assert(sizeof(SharedWord<HWND>) == 4 && alignof(SharedWord<HWND>) == 4);
-static_assert(sizeof(PlayerSlot) == 25 * 4, "PlayerSlot is 25 32-bit words");
+static_assert(sizeof(PlayerSlot) == 27 * 4, "PlayerSlot is 27 32-bit words");
 static_assert(offsetof(PlayerSlot, triggerHeld) == 11 * 4);
 static_assert(offsetof(PlayerSlot, extra1Latched) == 24 * 4);
+static_assert(offsetof(PlayerSlot, gunXStored) % 4 == 0 && offsetof(PlayerSlot, gunYStored) % 4 == 0);
 static_assert(offsetof(ShimState, initialized) % 4 == 0 && offsetof(ShimState, gameWindow) % 4 == 0);
 static_assert(sizeof(RealLibrary) == 11 * 4);
 #endif

@@ -2,7 +2,8 @@
 // Input device list that may misbehave; then two keyboard polls with every gun button held and
 // released, and the sights parked (with DieHardTrilogy2's search in a fuzzed DxCtrl.dll).
 // Promises held: no write outside a record or the 256-byte keyboard state (the sanitizer sees
-// both), a refused profile is refused for one of its reasons, and a loaded one is complete.
+// both), a refused profile records one of its reasons, which reads as a line of text, an accepted
+// one records none, and a loaded one is complete.
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "game_profile.h"
 #include "ini_file.h"
 #include "keyboard_proxy.h"
+#include "profile_refusal.h"
 #include "shim_state.h"
 #include "stand_in_device.h"
 #include "temp_file.h"
@@ -162,6 +164,20 @@ void CheckLoaded(int32_t loaded) {
     }
 }
 
+// A refusal records its reason, one that reads as a line of text; an accepted profile records none.
+void CheckRefusal(int32_t loaded) {
+    char text[kRefusalTextCapacity];
+    DescribeProfileRefusal(profileRefusal, shimState.iniPath, text, sizeof text);
+    if (loaded == 1) {
+        FUZZ_CHECK(profileRefusal.reason == RefusalReason::kNone);
+        FUZZ_CHECK(text[0] == '\0');
+        return;
+    }
+    FUZZ_CHECK(profileRefusal.reason != RefusalReason::kNone);
+    FUZZ_CHECK(text[0] != '\0');
+    FUZZ_CHECK(Terminated(text, sizeof text));
+}
+
 void SetButtons(int32_t held) {
     for (PlayerSlot& slot : playerSlots) {
         slot.triggerHeld = held;
@@ -224,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int32_t loaded = LoadGameProfile();
     CheckLoaded(loaded);
+    CheckRefusal(loaded);
     if (loaded != 1) return 0;
 
     // The game's keyboard polls, with the window found and the layer on.

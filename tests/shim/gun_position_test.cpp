@@ -228,42 +228,106 @@ TEST_F(AimTest, UnwritableTargetIsSkippedAndRetried) {
     EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 200);
 }
 
-TEST_F(AimTest, AGoodWriteAsksThePlatformNothingButTheGuardedStores) {
+// A good target is asked about once, before its first store; after that a write is its guarded
+// stores alone, with no system call.
+TEST_F(AimTest, AGoodTargetIsAskedAboutOnceAndThenOnlyStored) {
     std::strcpy(shimState.dataType, "double");
     Target(0, 0, 8);
     Target(1, 16, 24);
     for (int i = 0; i < 5; ++i) {
         WriteGunPosition(0, i, i, 0);
         WriteGunPosition(1, i, i, 0);
+        EXPECT_EQ(memory.queries, 4) << "write " << i;
     }
-    EXPECT_EQ(memory.queries, 0);
     EXPECT_EQ(memory.stores, 20);
     EXPECT_EQ(memory.Get<double>(16), 4.0);
 }
 
-// Each store is guarded, not only the first at an address: a target that is freed or protected
-// after writes went there is skipped at the next write, and written again once it takes stores.
-TEST_F(AimTest, TargetThatStopsTakingStoresIsSkippedAtEveryWrite) {
+// A target that is not writable costs a question at each write, never a store: a fault is an
+// exception that a debugger and the game's handlers see, and it takes a guard page's guard away.
+// Once the page takes stores, the next write stores there and the ones after ask nothing.
+struct UnwritableCase {
+    const char* name;
+    DWORD protection;  // 0: not committed
+    bool writtenFirst;  // the target took one store before it stopped taking them
+};
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+
+const UnwritableCase kUnwritableCases[] = {
+    {"ReadOnlyFromTheStart", PAGE_READONLY, false},
+    {"NoAccessFromTheStart", PAGE_NOACCESS, false},
+    {"GuardPageFromTheStart", PAGE_READWRITE | PAGE_GUARD, false},
+    {"NotCommittedFromTheStart", 0, false},
+    {"ReadOnlyAfterAStore", PAGE_READONLY, true},
+    {"DecommittedAfterAStore", 0, true},
+};
+
+class AimUnwritableTest : public AimTest, public ::testing::WithParamInterface<UnwritableCase> {
+protected:
+    // Counts the guarded stores and the questions that reach page 0, where X lies.
+    void CountPageZero() {
+        const auto store = fakes().StoreGuarded;
+        fakes().StoreGuarded = [this, store](LPVOID target, LPCVOID bytes, SIZE_T size) {
+            if (OnPageZero(target)) ++stores;
+            return store(target, bytes, size);
+        };
+        const auto query = fakes().VirtualQuery;
+        fakes().VirtualQuery = [this, query](LPCVOID address, PMEMORY_BASIC_INFORMATION info,
+                                             SIZE_T length) {
+            if (OnPageZero(address)) ++queries;
+            return query(address, info, length);
+        };
+    }
+    bool OnPageZero(LPCVOID address) const {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+        return at >= memory.At(0) && at < memory.At(fake::GameMemory::kPageSize);
+    }
+    void SetPageZero(DWORD protection) {
+        if (protection == 0) {
+            memory.Release(0);
+        } else {
+            memory.Protect(0, protection);
+        }
+    }
+    int stores = 0;
+    int queries = 0;
+};
+
+TEST_P(AimUnwritableTest, IsAskedAboutAtEveryWriteAndNeverStoredAt) {
+    const UnwritableCase& c = GetParam();
+    constexpr int kWrites = 5;
     std::strcpy(shimState.dataType, "int");
     Target(0, 0, fake::GameMemory::kPageSize);  // X on page 0, Y on page 1
-    WriteGunPosition(0, 10, 20, 0);
-    EXPECT_EQ(memory.Get<int32_t>(0), 10);
-
-    memory.Protect(0, PAGE_READONLY);  // a real store there would fault
-    WriteGunPosition(0, 30, 40, 0);
-    EXPECT_EQ(memory.Get<int32_t>(0), 10);
-    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 40);
-
-    memory.Release(0);
-    WriteGunPosition(0, 50, 60, 0);
-    EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 60);
+    CountPageZero();
+    int faulted = 0;
+    if (c.writtenFirst) {
+        WriteGunPosition(0, 10, 20, 0);
+        ASSERT_EQ(memory.Get<int32_t>(0), 10);
+        stores = queries = 0;
+        faulted = 1;  // the store that finds out
+    }
+    SetPageZero(c.protection);
+    for (int i = 1; i <= kWrites; ++i) {
+        WriteGunPosition(0, 100 + i, 200 + i, 0);
+        EXPECT_EQ(memory.Get<int32_t>(fake::GameMemory::kPageSize), 200 + i) << "Y is written";
+    }
+    EXPECT_EQ(stores, faulted);
+    EXPECT_EQ(queries, kWrites - faulted);
+    EXPECT_EQ(memory.Protection(0), c.protection == 0 ? DWORD(PAGE_NOACCESS) : c.protection)
+        << "a guard page keeps its guard";
 
     memory.Protect(0, PAGE_READWRITE);
-    EXPECT_EQ(memory.Get<int32_t>(0), 10) << "nothing was stored while the page was gone";
+    EXPECT_EQ(memory.Get<int32_t>(0), c.writtenFirst ? 10 : int32_t(0xAAAAAAAA)) << "nothing stored";
+    stores = queries = 0;
     WriteGunPosition(0, 70, 80, 0);
-    EXPECT_EQ(memory.Get<int32_t>(0), 70);
-    EXPECT_EQ(memory.queries, 0);
+    WriteGunPosition(0, 71, 81, 0);
+    EXPECT_EQ(memory.Get<int32_t>(0), 71);
+    EXPECT_EQ(stores, 2);
+    EXPECT_EQ(queries, 1) << "asked once, before the first store that went through";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AimUnwritableTest, ::testing::ValuesIn(kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A value that crosses a page boundary is checked before its store, and the game may change the page
 // in between: the store itself is still guarded.
@@ -328,7 +392,11 @@ TEST_P(AimGuardTest, StoresOnlyIntoWritableMemory) {
     };
     protect(1, c.page1);
     protect(2, c.page2);
+    // Twice: a first store into a guard page would take its guard away and let the second land.
     WriteGunPosition(0, 1, 1, 0);  // X is 1 in every form
+    WriteGunPosition(0, 1, 1, 0);
+    EXPECT_EQ(memory.Protection(1), c.page1 == 0 ? DWORD(PAGE_NOACCESS) : c.page1);
+    EXPECT_EQ(memory.Protection(2), c.page2 == 0 ? DWORD(PAGE_NOACCESS) : c.page2);
     protect(1, PAGE_READWRITE);
     protect(2, PAGE_READWRITE);
     const std::string type = c.dataType;

@@ -38,6 +38,27 @@ const TableCase kTableCases[] = {
     {"UnmappedEntryAfterTheOtherIsSkipped", {Record::Other, Record::Unmapped}, 0, 4644},
 };
 
+// Counts the exceptions that the process raises while it lives, as a game's vectored handler or a
+// debugger would see them (first chance, before any frame's handler).
+class ExceptionCounter {
+public:
+    ExceptionCounter() : handler_(AddVectoredExceptionHandler(1, &Count)) { raised = 0; }
+    ~ExceptionCounter() { RemoveVectoredExceptionHandler(handler_); }
+    ExceptionCounter(const ExceptionCounter&) = delete;
+    ExceptionCounter& operator=(const ExceptionCounter&) = delete;
+    bool Installed() const { return handler_ != nullptr; }
+    static LONG Raised() { return raised; }
+
+private:
+    static LONG CALLBACK Count(EXCEPTION_POINTERS*) {
+        InterlockedIncrement(&raised);
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static volatile LONG raised;
+    void* handler_;
+};
+volatile LONG ExceptionCounter::raised = 0;
+
 class DxCtrlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -160,29 +181,61 @@ TEST_F(DxCtrlTest, ReadOnlyTargetIsSkippedUntilItBecomesWritable) {
 }
 
 // Every write is guarded, not only the first at an address: a target that a game frees or protects
-// after writes went there is skipped at each later write, with no fault.
+// after writes went there is skipped at each later write. Only the store that finds out faults; the
+// writes after it ask VirtualQuery instead, until the target takes stores again.
 TEST_F(DxCtrlTest, ATargetThatIsWritableThenReadOnlyThenDecommittedIsSkippedEachTime) {
     std::strcpy(shimState.useConfig, "Game");
     unsigned char* page = RecordAt(0);
     const uint32_t target = Address(page + 64);
     playerSlots[0].gunXAddress = target;
     playerSlots[0].gunYAddress = target + 4;
+    ExceptionCounter exceptions;
+    ASSERT_TRUE(exceptions.Installed());
     WriteGunPosition(0, 320, 120, 0);
     EXPECT_EQ(ValueAt<int32_t>(target), 320);
+    EXPECT_EQ(exceptions.Raised(), 0);
 
     DWORD previous = 0;
     ASSERT_TRUE(VirtualProtect(page, kPage, PAGE_READONLY, &previous));
-    WriteGunPosition(0, 160, 240, 0);
+    for (int i = 0; i < 4; ++i) WriteGunPosition(0, 160, 240, 0);
     EXPECT_EQ(ValueAt<int32_t>(target), 320);
     EXPECT_EQ(ValueAt<int32_t>(target + 4), 120);
+    EXPECT_EQ(exceptions.Raised(), 2) << "one fault for X and one for Y, then none";
 
     ASSERT_TRUE(VirtualFree(page, kPage, MEM_DECOMMIT));
     WriteGunPosition(0, 80, 60, 0);
+    EXPECT_EQ(exceptions.Raised(), 2);
 
     ASSERT_NE(VirtualAlloc(page, kPage, MEM_COMMIT, PAGE_READWRITE), nullptr);
     WriteGunPosition(0, 40, 30, 0);
-    EXPECT_EQ(ValueAt<int32_t>(target), 40);
-    EXPECT_EQ(ValueAt<int32_t>(target + 4), 30);
+    WriteGunPosition(0, 41, 31, 0);
+    EXPECT_EQ(ValueAt<int32_t>(target), 41);
+    EXPECT_EQ(ValueAt<int32_t>(target + 4), 31);
+    EXPECT_EQ(exceptions.Raised(), 2);
+}
+
+// A guard page that a wrong profile points at keeps its guard, write after write, and takes nothing:
+// the first store there would have used the guard up and let the next one land.
+TEST_F(DxCtrlTest, AGuardPageTargetIsNeverTouched) {
+    std::strcpy(shimState.useConfig, "Game");
+    unsigned char* page = RecordAt(0);
+    const uint32_t target = Address(page + 64);
+    playerSlots[0].gunXAddress = target;
+    playerSlots[0].gunYAddress = Address(RecordAt(1));
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(page, kPage, PAGE_READWRITE | PAGE_GUARD, &previous));
+    ExceptionCounter exceptions;
+    ASSERT_TRUE(exceptions.Installed());
+    WriteGunPosition(0, 320, 120, 0);
+    WriteGunPosition(0, 160, 240, 0);
+    EXPECT_EQ(exceptions.Raised(), 0);
+    EXPECT_EQ(ValueAt<int32_t>(Address(RecordAt(1))), 240) << "Y is written";
+
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_EQ(VirtualQuery(page, &info, sizeof info), sizeof info);
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE | PAGE_GUARD)) << "the guard was used up";
+    ASSERT_TRUE(VirtualProtect(page, kPage, PAGE_READWRITE, &previous));
+    EXPECT_EQ(ValueAt<int32_t>(target), 0);
 }
 
 TEST_F(DxCtrlTest, ScreenCoordinatesGoThroughTheWindowsClientOrigin) {
