@@ -157,32 +157,12 @@ void ReadRawReport(LPARAM lParam) {
                         sizeof(RAWINPUTHEADER)) == kRawInputFailed) {
         return;
     }
-    const RAWMOUSE& mouse = report.data.mouse;
-    const USHORT buttons = mouse.usButtonFlags;
     for (int32_t player = 0; IsPlayer(player); ++player) {
-        PlayerSlot& slot = playerSlots[player];
         // A gun whose device was not found has none: reports without a device (input that other
         // programs inject) are no gun's.
-        if (slot.rawDevice == nullptr || slot.rawDevice != report.header.hDevice) continue;
-        MoveRawAim(slot, mouse);
-        if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
-            WriteGunPosition(player, slot.rawX, slot.rawY, 1);
-        }
-        if (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) {
-            const POINT aim = RawAimInClient(slot);
-            OnGunButton(player, kTriggerButton, 1, aim.x, aim.y,
-                        buttons & RI_MOUSE_RIGHT_BUTTON_DOWN);
-        }
-        if (buttons & RI_MOUSE_LEFT_BUTTON_UP) {
-            OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
-        }
-        if ((buttons & RI_MOUSE_RIGHT_BUTTON_DOWN) && !(buttons & RI_MOUSE_LEFT_BUTTON_DOWN)) {
-            const POINT aim = RawAimInClient(slot);
-            OnGunButton(player, kReloadButton, 1, aim.x, aim.y, 0);
-        }
-        if (buttons & RI_MOUSE_RIGHT_BUTTON_UP) {
-            OnGunButton(player, kReloadButton, 0, 0, 0, 0);
-        }
+        const HANDLE device = playerSlots[player].rawDevice;
+        if (device == nullptr || device != report.header.hDevice) continue;
+        ApplyGunReport(player, report.data.mouse);
     }
 }
 
@@ -209,6 +189,29 @@ LRESULT HandleRawMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void ApplyGunReport(int32_t player, const RAWMOUSE& mouse) {
+    PlayerSlot& slot = playerSlots[player];
+    const USHORT buttons = mouse.usButtonFlags;
+    MoveRawAim(slot, mouse);
+    if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
+        WriteGunPosition(player, slot.rawX, slot.rawY, 1);
+    }
+    if (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) {
+        const POINT aim = RawAimInClient(slot);
+        OnGunButton(player, kTriggerButton, 1, aim.x, aim.y, buttons & RI_MOUSE_RIGHT_BUTTON_DOWN);
+    }
+    if (buttons & RI_MOUSE_LEFT_BUTTON_UP) {
+        OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
+    }
+    if ((buttons & RI_MOUSE_RIGHT_BUTTON_DOWN) && !(buttons & RI_MOUSE_LEFT_BUTTON_DOWN)) {
+        const POINT aim = RawAimInClient(slot);
+        OnGunButton(player, kReloadButton, 1, aim.x, aim.y, 0);
+    }
+    if (buttons & RI_MOUSE_RIGHT_BUTTON_UP) {
+        OnGunButton(player, kReloadButton, 0, 0, 0, 0);
+    }
+}
 
 void HookGameWindow() {
     HWND window = platform::FindWindowA(shimState.windowClass, shimState.windowTitle);

@@ -20,6 +20,7 @@
 #include "fake_aim_targets.h"
 #include "gun_buttons.h"
 #include "shim_test.h"
+#include "slot_state.h"
 #include "window_hook.h"
 
 namespace {
@@ -40,20 +41,7 @@ constexpr LONG kClientLeft = fake::AimTargets::kClientLeft;
 constexpr LONG kClientTop = fake::AimTargets::kClientTop;
 constexpr int32_t kUnwritten = fake::AimTargets::kUnwritten;
 
-// Everything of a slot that a gun event can change.
-struct SlotState {
-    int32_t triggerHeld, reloadHeld, extra1Held, extra1Latched, extra2Held;
-    uint32_t lastReloadTick;
-    int32_t rawX, rawY;
-    Aim aim;
-    bool operator==(const SlotState&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const SlotState& s) {
-    return out << "{trigger " << s.triggerHeld << ", reload " << s.reloadHeld << ", extra1 "
-               << s.extra1Held << "/" << s.extra1Latched << ", extra2 " << s.extra2Held
-               << ", lastReloadTick " << s.lastReloadTick << ", raw (" << s.rawX << ", " << s.rawY
-               << "), aim " << s.aim << "}";
-}
+using fake::SlotState;
 
 struct PassedOn {
     WNDPROC procedure;
@@ -140,11 +128,7 @@ protected:
     }
 
     Aim AimOf(int player) const { return aims.Of(player); }
-    SlotState StateOf(int player) const {
-        const PlayerSlot& s = playerSlots[player];
-        return {s.triggerHeld, s.reloadHeld,     s.extra1Held, s.extra1Latched, s.extra2Held,
-                s.lastReloadTick, s.rawX, s.rawY, AimOf(player)};
-    }
+    SlotState StateOf(int player) const { return fake::SlotStateOf(player, aims); }
     void ExpectPassedOnOnce(UINT message, WPARAM wParam, LPARAM lParam) {
         ASSERT_EQ(passedOn.size(), 1u);
         EXPECT_EQ(passedOn[0].procedure, reinterpret_cast<WNDPROC>(kOriginalProc));

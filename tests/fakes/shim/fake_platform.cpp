@@ -5,6 +5,7 @@
 #include "fake_call.h"
 
 #include "game_profile.h"
+#include "linux_gun.h"
 
 namespace fake {
 
@@ -21,6 +22,8 @@ void ResetShimRecords() {
     playerSlots[1] = PlayerSlot{};
     realLibrary = RealLibrary{};
     profileRefusal = ProfileRefusal{};
+    linuxGunSlots[0] = LinuxGunSlot{};
+    linuxGunSlots[1] = LinuxGunSlot{};
 }
 
 }  // namespace fake

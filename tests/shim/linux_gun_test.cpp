@@ -1,0 +1,268 @@
+// A gun read from a Linux input device behaves as the same gun would as a Raw Input mouse: each
+// story is played once as Raw Input reports through the game window and once as the device's event
+// records, and both must leave the players' slots and aims alike.
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "fake_aim_targets.h"
+#include "input_event_decoder.h"
+#include "linux_gun.h"
+#include "shim_test.h"
+#include "slot_state.h"
+#include "window_hook.h"
+
+namespace {
+
+using namespace linux_input;
+using fake::Aim;
+using Bytes = std::vector<uint8_t>;
+
+const HWND kWindow = reinterpret_cast<HWND>(0x1000);
+const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
+const HANDLE kGun[2] = {reinterpret_cast<HANDLE>(0xA0), reinterpret_cast<HANDLE>(0xB0)};
+constexpr LPARAM kInputHandle = 0x5150;
+
+struct Event {
+    uint16_t type, code;
+    int32_t value;
+};
+constexpr Event Syn() { return {kEvSyn, kSynReport, 0}; }
+constexpr Event AbsX(int32_t v) { return {kEvAbs, kAbsX, v}; }
+constexpr Event AbsY(int32_t v) { return {kEvAbs, kAbsY, v}; }
+constexpr Event RelX(int32_t v) { return {kEvRel, kRelX, v}; }
+constexpr Event RelY(int32_t v) { return {kEvRel, kRelY, v}; }
+constexpr Event Trigger(int32_t v) { return {kEvKey, kBtnLeft, v}; }
+constexpr Event Reload(int32_t v) { return {kEvKey, kBtnRight, v}; }
+
+// One read of 16-byte records, as a 32-bit process gets them.
+Bytes Read(const std::vector<Event>& events) {
+    Bytes out;
+    uint32_t microseconds = 1000;
+    for (const Event& e : events) {
+        const uint32_t words[4] = {1718000000u, microseconds += 7919,
+                                   static_cast<uint32_t>(e.type | (e.code << 16)),
+                                   static_cast<uint32_t>(e.value)};
+        for (uint32_t word : words) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        }
+    }
+    return out;
+}
+
+// A gun that reports 0..65535, so that its values are a Raw Input report's own.
+const Bytes kFullRangeGun = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,  // Generic Desktop, Mouse, Collection (Application)
+    0x09, 0x30, 0x09, 0x31,              //   Usage (X), Usage (Y)
+    0x15, 0x00, 0x27, 0xFF, 0xFF, 0x00, 0x00,  // Logical 0..65535
+    0x75, 0x10, 0x95, 0x02, 0x81, 0x02,  //   16 bits x 2, Input (Data, Variable, Absolute)
+    0xC0,
+};
+
+using fake::SlotState;
+
+RAWINPUT report;
+UINT WINAPI FakeGetRawInputData(HRAWINPUT, UINT, LPVOID data, PUINT, UINT) {
+    std::memcpy(data, &report, sizeof report);
+    return sizeof report;
+}
+
+// One step of a story: the Raw Input report and the device's records that say the same.
+struct Step {
+    USHORT usFlags;
+    USHORT buttons;
+    LONG x, y;
+    std::vector<Event> events;
+};
+
+struct Story {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+constexpr USHORT kAbsolute = MOUSE_MOVE_ABSOLUTE;
+constexpr USHORT kLeftDown = RI_MOUSE_LEFT_BUTTON_DOWN;
+constexpr USHORT kLeftUp = RI_MOUSE_LEFT_BUTTON_UP;
+constexpr USHORT kRightDown = RI_MOUSE_RIGHT_BUTTON_DOWN;
+constexpr USHORT kRightUp = RI_MOUSE_RIGHT_BUTTON_UP;
+
+const Story kStories[] = {
+    {"aim, pull and release",
+     {{kAbsolute, 0, 32768, 16384, {AbsX(32768), AbsY(16384), Syn()}},
+      {kAbsolute, kLeftDown, 40000, 16384, {AbsX(40000), Trigger(1), Syn()}},
+      {kAbsolute, kLeftUp, 40000, 16384, {Trigger(0), Syn()}}}},
+    {"the aim at both ends of the scale",
+     {{kAbsolute, kLeftDown, 0, 65535, {AbsX(0), AbsY(65535), Trigger(1), Syn()}},
+      {kAbsolute, kLeftUp, 65535, 0, {AbsX(65535), AbsY(0), Trigger(0), Syn()}}}},
+    // Reload held from an earlier report: the pull is a plain one, as in raw mode.
+    {"reload held, then a pull",
+     {{kAbsolute, kRightDown, 100, 200, {AbsX(100), AbsY(200), Reload(1), Syn()}},
+      {kAbsolute, kLeftDown, 100, 200, {Trigger(1), Syn()}},
+      {kAbsolute, kLeftUp | kRightUp, 100, 200, {Trigger(0), Reload(0), Syn()}}}},
+    // Reload and trigger in one report: the extra1 gesture.
+    {"reload and trigger at once",
+     {{kAbsolute, kLeftDown | kRightDown, 5000, 6000,
+       {AbsX(5000), AbsY(6000), Reload(1), Trigger(1), Syn()}},
+      {kAbsolute, kRightUp, 5000, 6000, {Reload(0), Syn()}},
+      {kAbsolute, kLeftUp, 5000, 6000, {Trigger(0), Syn()}},
+      {kAbsolute, kRightDown, 5000, 6000, {Reload(1), Syn()}},
+      {kAbsolute, kRightUp, 5000, 6000, {Reload(0), Syn()}}}},
+    {"two quick reloads",
+     {{kAbsolute, kRightDown, 1, 2, {AbsX(1), AbsY(2), Reload(1), Syn()}},
+      {kAbsolute, kRightUp, 1, 2, {Reload(0), Syn()}},
+      {kAbsolute, kRightDown, 1, 2, {Reload(1), Syn()}}}},
+    {"a click inside one report",
+     {{kAbsolute, kLeftDown | kLeftUp, 300, 400, {AbsX(300), AbsY(400), Trigger(1), Trigger(0), Syn()}}}},
+    // Relative moves stop at the desktop's edges and move back from there at once.
+    {"relative moves",
+     {{0, 0, -50, 30, {RelX(-50), RelY(30), Syn()}},
+      {0, kLeftDown, 5000, 0, {RelX(5000), Trigger(1), Syn()}},
+      {0, kLeftUp, -10, -10000, {RelX(-4), RelX(-6), RelY(-10000), Trigger(0), Syn()}}}},
+};
+
+class LinuxGunTest : public ShimTest {
+protected:
+    void SetUp() override {
+        ShimTest::SetUp();
+        aims.Install(fakes(), kWindow);
+        fakes().GetPropA = [](HWND, LPCSTR) { return HANDLE{}; };
+        fakes().CallWindowProcA = [](WNDPROC, HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; };
+        fakes().GetTickCount = [this] { return now; };
+        fakes().GetDesktopWindow = [] { return kDesktop; };
+        fakes().GetWindowRect = [](HWND, LPRECT rect) {
+            *rect = RECT{0, 0, 1024, 768};
+            return BOOL{1};
+        };
+        shimState.rawInputRegistered = 1;
+        realLibrary.GetRawInputData = &FakeGetRawInputData;
+        for (int player = 0; player < 2; ++player) {
+            playerSlots[player].rawDevice = kGun[player];
+            playerSlots[player].extra1Key = 0x30;
+            playerSlots[player].extra2Key = 0x31;
+        }
+    }
+
+    void ResetSlots(int32_t hideGunSight) {
+        for (int player = 0; player < 2; ++player) {
+            PlayerSlot& s = playerSlots[player];
+            s.triggerHeld = s.reloadHeld = s.extra1Held = s.extra2Held = 0;
+            s.extra1Latched = 0;
+            s.lastReloadTick = 0;
+            s.rawX = 512;
+            s.rawY = 384;
+            s.hideGunSight = hideGunSight;
+            StartLinuxGun(player, kFullRangeGun.data(), kFullRangeGun.size());
+        }
+        aims.Clear();
+        now = 100000;
+    }
+
+    void PlayAsRawInput(int32_t player, const Story& story) {
+        for (const Step& step : story.steps) {
+            report = {};
+            report.header.dwType = RIM_TYPEMOUSE;
+            report.header.hDevice = kGun[player];
+            report.data.mouse.usFlags = step.usFlags;
+            report.data.mouse.usButtonFlags = step.buttons;
+            report.data.mouse.lLastX = step.x;
+            report.data.mouse.lLastY = step.y;
+            GameWindowProc(kWindow, WM_INPUT, 0, kInputHandle);
+            now += 100;
+        }
+    }
+
+    void PlayAsDevice(int32_t player, const Story& story) {
+        for (const Step& step : story.steps) {
+            const Bytes bytes = Read(step.events);
+            FeedLinuxGun(player, bytes.data(), bytes.size());
+            now += 100;
+        }
+    }
+
+    SlotState StateOf(int player) const { return fake::SlotStateOf(player, aims); }
+
+    fake::AimTargets aims;
+    DWORD now = 100000;
+};
+
+TEST_F(LinuxGunTest, ADevicesGunActsAsTheSameRawInputGun) {
+    for (const Story& story : kStories) {
+        for (int32_t hideGunSight = 0; hideGunSight <= 1; ++hideGunSight) {
+            for (int32_t player = 0; player < 2; ++player) {
+                SCOPED_TRACE(::testing::Message() << story.name << ", player " << player + 1
+                                                  << ", hideGunSight " << hideGunSight);
+                ResetSlots(hideGunSight);
+                PlayAsRawInput(player, story);
+                const SlotState raw[2] = {StateOf(0), StateOf(1)};
+                ResetSlots(hideGunSight);
+                PlayAsDevice(player, story);
+                EXPECT_EQ(StateOf(0), raw[0]);
+                EXPECT_EQ(StateOf(1), raw[1]);
+            }
+        }
+    }
+}
+
+// A gun whose range is 0..32767, known from its descriptor or assumed without one, aims where a
+// Raw Input report of the same point would: its middle is the desktop's middle.
+TEST_F(LinuxGunTest, AnAbsoluteGunsRangeIsScaledOntoTheDesktop) {
+    const Bytes halfRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15,
+                                0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0};
+    const Bytes middle = Read({AbsX(16384), AbsY(32767), Syn()});
+    for (bool descriptor : {true, false}) {
+        SCOPED_TRACE(descriptor ? "from its descriptor" : "without a descriptor");
+        ResetSlots(0);
+        StartLinuxGun(0, descriptor ? halfRangeGun.data() : nullptr,
+                      descriptor ? halfRangeGun.size() : 0);
+        FeedLinuxGun(0, middle.data(), middle.size());
+        // 16384 of 32767 is 32769 of 65535: 512.0078 of 1024 pixels.
+        EXPECT_EQ(playerSlots[0].rawX, 512);
+        EXPECT_EQ(playerSlots[0].rawY, 768);
+    }
+}
+
+TEST_F(LinuxGunTest, WhileTheLayerIsOffFramesChangeNothing) {
+    ResetSlots(0);
+    const Bytes pull = Read({AbsX(100), AbsY(100), Trigger(1), Syn()});
+    const Bytes release = Read({Trigger(0), Syn()});
+    shimState.enabled = 0;
+    FeedLinuxGun(0, pull.data(), pull.size());
+    EXPECT_EQ(StateOf(0), (SlotState{0, 0, 0, 0, 0, 0, 512, 384, fake::AimTargets::kUnwrittenAim}));
+    // Back on, the gun's own state carries on: its release is a release.
+    shimState.enabled = 1;
+    playerSlots[0].triggerHeld = 1;
+    FeedLinuxGun(0, release.data(), release.size());
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+}
+
+TEST_F(LinuxGunTest, OnlyPlayersInUseAreFed) {
+    ResetSlots(0);
+    shimState.numPlayers = 1;
+    const Bytes pull = Read({AbsX(100), AbsY(100), Trigger(1), Syn()});
+    FeedLinuxGun(1, pull.data(), pull.size());
+    FeedLinuxGun(2, pull.data(), pull.size());
+    FeedLinuxGun(-1, pull.data(), pull.size());
+    EXPECT_EQ(StateOf(1).triggerHeld, 0);
+    EXPECT_EQ(StateOf(1).aim, fake::AimTargets::kUnwrittenAim);
+}
+
+// Unplugged with the trigger and reload held: both are let go; plugged in again, it reads afresh.
+TEST_F(LinuxGunTest, AGunThatGoesAwayLetsGoOfItsButtons) {
+    ResetSlots(0);
+    const Bytes hold = Read({AbsX(100), AbsY(100), Reload(1), Syn(), Trigger(1), Syn()});
+    FeedLinuxGun(1, hold.data(), hold.size());
+    ASSERT_EQ(playerSlots[1].triggerHeld, 1);
+    ASSERT_EQ(playerSlots[1].reloadHeld, 1);
+    StopLinuxGun(1);
+    EXPECT_EQ(playerSlots[1].triggerHeld, 0);
+    EXPECT_EQ(playerSlots[1].reloadHeld, 0);
+    StopLinuxGun(1);
+
+    StartLinuxGun(1, nullptr, 0);
+    const Bytes pull = Read({Trigger(1), Syn()});
+    FeedLinuxGun(1, pull.data(), pull.size());
+    EXPECT_EQ(playerSlots[1].triggerHeld, 1);
+}
+
+}  // namespace
