@@ -8,14 +8,20 @@
 # group is signalled only while its leader is unreaped, so its id cannot have been given out again.
 # A child of its own group gets no Ctrl-C from the terminal: this script passes it on instead.
 
+#     at_exit COMMAND...      runs COMMAND when the script ends, by a signal too
 declare -A _child_pids=()
 _child_signal=
+_child_at_exit=()
+
+at_exit() { _child_at_exit+=("$*"); }
 
 _end_children() {
-    local name
+    local name command
     for name in "${!_child_pids[@]}"; do
         kill -TERM -- "-${_child_pids[$name]}" 2>/dev/null
     done
+    for command in "${_child_at_exit[@]}"; do eval "$command"; done
+    _child_at_exit=()
 }
 
 _on_signal() {
@@ -60,7 +66,8 @@ _wait_for() {
 }
 
 _die_of_signal() {
-    local sig=$_child_signal
+    local sig=$_child_signal command
+    for command in "${_child_at_exit[@]}"; do eval "$command"; done
     trap - "$sig" EXIT
     kill -"$sig" $$
     exit 1

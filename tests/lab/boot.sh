@@ -39,6 +39,7 @@ spawn qemu qemu-system-x86_64 -accel tcg,thread=multi,tb-size=1024 \
     </dev/null >"$console" 2>&1 6>&- 7>&- 8>&- 9>&-
 qemu_pid=${_child_pids[qemu]}
 echo "$qemu_pid" >"$job.qemu.pid"
+at_exit 'rm -f "$job.qemu.pid"'
 
 # The time limit: TERM once it is reached, KILL ten seconds later.
 timed_out=0
@@ -57,7 +58,6 @@ if kill -0 "$qemu_pid" 2>/dev/null; then
 fi
 reap qemu
 rc=$?
-rm -f "$job.qemu.pid"
 if [ "$timed_out" = 1 ]; then
     echo "boot.sh: the guest ran past $secs s; its console: $console" >&2
     exit 124

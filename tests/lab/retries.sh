@@ -29,7 +29,7 @@ for name in "${retried[@]}"; do
     grep "^$name " "$progress" | sed 's/^/      /'
     echo "    its first failed try (the first and last lines):"
     # The earlier tries stand above the marker that target-test.sh writes before each new try.
-    sed '/^--- failed with /,$d' "$results/$run/$name.out" |
+    sed '/^--- \(failed with\|killed before\) /,$d' "$results/$run/$name.out" |
         awk -v n="$lines" '{ line[NR] = $0 }
             END { for (i = 1; i <= NR; i++)
                       if (NR <= 2 * n || i <= n || i > NR - n) print line[i]

@@ -23,12 +23,20 @@ if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     out=$results/$name.out
     try=$(($(cat "$results/$name.tries" 2>/dev/null || echo 0) + 1))
     echo "$try" >"$results/$name.tries"
-    # A test tried again after a failure keeps the earlier tries' output above its own.
-    if [ "$try" -gt 1 ]; then
+    # A try killed before it ended (ctest's time limit kills outright) left no exit code: say so
+    # now, in the output and as its line of progress.
+    if [ "$try" -gt 1 ] && [ ! -f "$results/$name.rc" ]; then
+        printf '%s killed in %d s, try %d of %s\n' "$name" \
+            $(($(date +%s) - $(cat "$results/$name.started"))) $((try - 1)) "${LUMTRAX_LAB_TRIES:-1}" \
+            >>"$results/progress"
+        echo "--- killed before it ended (ctest's time limit); tried again (try $try):" >>"$out"
+    elif [ "$try" -gt 1 ]; then
         echo "--- failed with $(cat "$results/$name.rc"); tried again (try $try):" >>"$out"
     else
         : >"$out"
     fi
+    rm -f "$results/$name.rc"
+    date +%s >"$results/$name.started"
     started=$SECONDS
     "$@" >>"$out" 2>&1
     rc=$?
@@ -60,8 +68,14 @@ if [ -f "$dir/unavailable" ]; then
     echo "not run: the lab's $platform guest could not be had: $(cat "$dir/unavailable")"
     exit 1
 fi
-if [ ! -f "$dir/$name.rc" ]; then
+if [ ! -f "$dir/$name.tries" ]; then
     echo "no result: the lab's $platform guest did not run $name (see the output of the ctest entry \"lab.$platform\", and $build/lab/)"
+    exit 1
+fi
+if [ ! -f "$dir/$name.rc" ]; then
+    echo "(ran under $platform in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
+    cat "$dir/$name.out"
+    echo "killed in the guest before it ended (ctest's time limit), or the guest stopped first"
     exit 1
 fi
 echo "(ran under $platform in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
