@@ -54,9 +54,9 @@ check "Morvane.ini has Windows line ends" crlf_only "$work/unpacked/Morvane.ini"
 # The players' Morvane.ini puts no game in force: in a real game's folder the demo's section would
 # be accepted silently and blank the game's mouse. It is the demo's sample with UseConfig emptied.
 players_ini=$work/unpacked/Morvane.ini
+changed=$(diff <(tr -d '\r' <"$players_ini") "$source_dir/demo/Morvane.ini" | grep '^[<>]')
 check "Morvane.ini is the sample profile with only UseConfig changed" \
-    eval "diff <(tr -d '\r' <'$players_ini') '$source_dir/demo/Morvane.ini' | grep '^[<>]' |
-          cmp -s - <(printf '%s\n' '< UseConfig=' '> UseConfig=LumtraxGallery')"
+    test "$changed" = "$(printf '%s\n' '< UseConfig=' '> UseConfig=LumtraxGallery')"
 check "Morvane.ini's UseConfig is empty" \
     test "$(tr -d '\r' <"$players_ini" | grep -ci '^ *UseConfig *=')" = 1 -a \
          "$(tr -d '\r' <"$players_ini" | grep -i '^ *UseConfig *=')" = UseConfig=

@@ -144,6 +144,13 @@ tb_check "no_profile: the checker cannot read the file" \
 run_case complete_profile ''
 expect_in_force complete_profile
 
+# The players' sample (the release zip's): no game chosen. Refused, and the line says what to do.
+run_case no_game_chosen 's/^UseConfig=Probe/UseConfig=/'
+expect_refused no_game_chosen
+tb_check "no_game_chosen: the line says that no game is chosen and how to choose one" \
+    eval '[[ "$(shim_lines)" == "Morvane: profile refused: [General] UseConfig is empty: no game is chosen (run MorvaneConfig.exe"*"or set UseConfig to the name of the game'"'"'s section)"* ]]'
+tb_check "no_game_chosen: the checker gives the shim's reason" checker_agrees
+
 run_case section_missing 's/^UseConfig=Probe/UseConfig=Elsewhere/'
 expect_refused section_missing
 tb_check "section_missing: the line names the key and the value found" \
