@@ -34,7 +34,8 @@ void BindRawInput() {
 }
 
 bool CollectMouse(void* mice, const RAWINPUTDEVICELIST& entry, const char* name) {
-    if (entry.dwType == RIM_TYPEMOUSE) static_cast<std::vector<std::string>*>(mice)->push_back(name);
+    if (entry.dwType == RIM_TYPEMOUSE)
+        static_cast<std::vector<std::string>*>(mice)->push_back(name);
     return false;
 }
 

@@ -34,7 +34,8 @@ int ReportDevices(const std::string& file) {
         return CannotCheck(file, "the path is too long (the shim's limit is 259 characters)");
     }
     PrintDeviceReport(readable ? path : nullptr);
-    if (!readable) std::printf("(no profile read from %s, so no saved gun is looked for)\n", file.c_str());
+    if (!readable)
+        std::printf("(no profile read from %s, so no saved gun is looked for)\n", file.c_str());
     return kAccepted;
 }
 

@@ -71,7 +71,8 @@ int CheckProfile(const char* iniPath, bool all) {
     if (!all) {
         PrintVerdict(inForce);
         if (sectionRead) PrintKeyNameWarnings(inForceSection.c_str());
-        // In raw mode a gun whose device is not plugged in gets no input, the profile accepted all the same.
+        // In raw mode a gun whose device is not plugged in gets no input, the profile accepted all
+        // the same.
         if (inForce && std::strcmp(shimState.multiGun, "raw") == 0) {
             if (const char* none = WhyNoDevices()) {
                 std::printf("devices: %s %s\n", kProgramName, none);

@@ -22,7 +22,8 @@ constexpr size_t kSavedNameCapacity = 1000;
 RAWINPUTDEVICELIST* FetchDeviceList(UINT* count) {
     const UINT entrySize = sizeof(RAWINPUTDEVICELIST);
     UINT capacity = 0;
-    if (realLibrary.GetRawInputDeviceList(nullptr, &capacity, entrySize) == kNoCount) return nullptr;
+    if (realLibrary.GetRawInputDeviceList(nullptr, &capacity, entrySize) == kNoCount)
+        return nullptr;
     for (int attempt = 0; attempt < kDeviceListAttempts && capacity > 0; ++attempt) {
         auto* list = new (std::nothrow) RAWINPUTDEVICELIST[capacity];
         if (!list) return nullptr;
@@ -61,9 +62,7 @@ char* FetchDeviceName(HANDLE device) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (Upper(c) >= 'A' && Upper(c) <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
 
 bool StartsWithIgnoringCase(const char* text, const char* start) {
     for (; *start; ++text, ++start) {
@@ -150,26 +149,24 @@ bool FindMouseOfSameModel(const char* saved, char* found, size_t size) {
     return WalkRawInputDevices(IsMouseOfSavedModel, &search) != nullptr;
 }
 
+// The essentials first, the names last: Wine's log cuts a debug string after about 300
+// characters, and the saved name and the model of the other device then still show.
 void DescribeMissingGun(int player, const char* saved, char* text, size_t size) {
     char other[kSavedNameCapacity];
-    const char* model = "";
-    size_t modelLength = 0;
-    if (FindMouseOfSameModel(saved, other, sizeof other) &&
-        FindModel(saved, &model, &modelLength)) {
+    if (FindMouseOfSameModel(saved, other, sizeof other)) {
         std::snprintf(text, size,
-                      "player %d's gun is not present: [General] Player%dDevice is \"%s\", and no "
-                      "device of that name is plugged in, so gun %d gets no input; \"%s\" is of "
-                      "the same model (%.*s): choose it for player %d in MorvaneConfig.exe",
-                      player, player, saved, player, other, static_cast<int>(modelLength), model,
-                      player);
+                      "player %d's gun gets no input: its device is not present "
+                      "(Player%dDevice=\"%s\"); a mouse of the same model is (choose it for "
+                      "player %d in MorvaneConfig.exe): \"%s\"",
+                      player, player, saved, player, other);
         return;
     }
-    std::snprintf(text, size,
-                  "player %d's gun is not present: [General] Player%dDevice is \"%s\", and no "
-                  "device of that name is plugged in, so gun %d gets no input; no mouse of the "
-                  "same model is present either (plug the gun in, or choose another in "
-                  "MorvaneConfig.exe)",
-                  player, player, saved, player);
+    std::snprintf(
+        text, size,
+        "player %d's gun gets no input: its device is not present (Player%dDevice=\"%s\"), "
+        "nor any mouse of the same model (plug the gun in, or choose another in "
+        "MorvaneConfig.exe)",
+        player, player, saved);
 }
 
 bool SavedGunMissing(int player, char* saved, size_t size) {

@@ -25,9 +25,9 @@ bool SameDeviceModel(const char* first, const char* second);
 // none. The name is cut to size.
 bool FindMouseOfSameModel(const char* saved, char* found, size_t size);
 
-// One line without a line end: player's saved device (named saved) is not present, so that gun
-// gets no input; and the mouse of the same model that MorvaneConfig can choose instead, where
-// one is present.
+// One line without a line end: player's gun gets no input, since its saved device (saved) is not
+// present; and the mouse of the same model (same VID and PID) that MorvaneConfig can choose
+// instead, where one is present.
 void DescribeMissingGun(int player, const char* saved, char* text, size_t size);
 
 // Whether player's gun, in the profile the shim loaded last, names a device that the look-up

@@ -209,17 +209,20 @@ tb_check "missing_guns: no box" test "$(boxes)" = 0
 tb_check "missing_guns: the profile is in force" test "$(line call1)" = "call1 result=00000000 object=proxy"
 tb_check "missing_guns: one debug line per missing gun, and no other" \
     test "$(shim_lines | wc -l)" -eq 2
+# Wine's log cuts a debug string after about 300 characters: the line puts the saved name and the
+# model of the other device first, and the checks compare what the log holds.
 tb_check "missing_guns: player 1's line names the saved device and Wine's mouse of its model" \
-    eval '[[ "$(shim_lines | grep "player 1")" == "Morvane: player 1'"'"'s gun is not present: [General] Player1Device is \"$same_model\", and no device of that name is plugged in, so gun 1 gets no input; \"\\\\?\\HID#VID_845E&PID_0001#"*"\" is of the same model (VID_845E&PID_0001): choose it for player 1 in MorvaneConfig.exe" ]]'
+    eval '[[ "$(shim_lines | grep "player 1")" == "Morvane: player 1'"'"'s gun gets no input: its device is not present (Player1Device=\"$same_model\"); a mouse of the same model is (choose it for player 1 in MorvaneConfig.exe): \"\\\\?\\HID#VID_845E&PID_0001#"* ]]'
 tb_check "missing_guns: player 2's line says no mouse of its model is present" \
-    eval '[[ "$(shim_lines | grep "player 2")" == "Morvane: player 2'"'"'s gun is not present: [General] Player2Device is \"$other_model\""*"no mouse of the same model is present either"* ]]'
+    eval '[[ "$(shim_lines | grep "player 2")" == "Morvane: player 2'"'"'s gun gets no input: its device is not present (Player2Device=\"$other_model\"), nor any mouse of the same model"* ]]'
 tb_check "missing_guns: the checker accepts and lists Wine's mouse as MorvaneConfig shows it" \
     eval '[ "$check_status" -eq 0 ] && grep -qx "accepted: \[Probe\]" "$check_out" &&
           grep -qx "devices: 1 Raw Input mouse present" "$check_out" &&
           grep -qx "      MorvaneConfig shows \"Wine HID device\"" "$check_out"'
 tb_check "missing_guns: the checker's report names both missing guns as the shim does" \
     eval 'for p in 1 2; do
-              grep -qxF "player $p: $(shim_lines | grep "player $p" | sed "s/^Morvane: //")" "$check_out" || exit 1
+              said=$(shim_lines | grep "player $p" | sed "s/^Morvane: //")
+              [[ "$(grep "^player $p: " "$check_out")" == "player $p: $said"* ]] || exit 1
           done'
 # --devices alone, in the same folder: the list, and each player's saved device.
 TB_WINEDEBUG=-all tb_wine_start 60 "$case_dir" MorvaneCheck.exe --devices
@@ -230,8 +233,8 @@ tr -d '\r' <"$case_dir/MorvaneCheck.exe.out" >"$devices_out"
 sed "s/^/[missing_guns --devices] /" "$devices_out" >&2
 tb_check "MorvaneCheck.exe --devices lists the mouse and names the missing guns" \
     eval '[ "$devices_status" -eq 0 ] && grep -qx "devices: 1 Raw Input mouse present" "$devices_out" &&
-          grep -q "^player 1: player 1'"'"'s gun is not present: .* is of the same model (VID_845E&PID_0001)" "$devices_out" &&
-          grep -q "^player 2: player 2'"'"'s gun is not present: " "$devices_out"'
+          grep -q "^player 1: player 1'"'"'s gun gets no input: .*; a mouse of the same model is .*HID#VID_845E&PID_0001#" "$devices_out" &&
+          grep -q "^player 2: player 2'"'"'s gun gets no input: " "$devices_out"'
 
 # The gun saved as the mouse that is present: found, so no line.
 present=$(grep -m1 '^  "' "$devices_out" | sed 's/^  "//; s/"$//')

@@ -1,9 +1,10 @@
+#include "gun_devices.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_raw_input.h"
-#include "gun_devices.h"
 #include "ini_file.h"
 #include "shim_test.h"
 #include "temp_file.h"
@@ -14,11 +15,13 @@ using fake::raw;
 
 HANDLE Handle(uintptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
-const char kGun[] = "\\\\?\\HID#VID_0B9A&PID_016A#7&2a1b&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+const char kGun[] =
+    "\\\\?\\HID#VID_0B9A&PID_016A#7&2a1b&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
 // The same gun in another port: its instance differs, its model does not.
 const char kGunOtherPort[] =
     "\\\\?\\HID#VID_0b9a&PID_016a#7&9f9f&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
-const char kOtherMouse[] = "\\\\?\\HID#VID_046D&PID_C077#7&1111&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+const char kOtherMouse[] =
+    "\\\\?\\HID#VID_046D&PID_C077#7&1111&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
 
 TEST(SameDeviceModel, ComparesTheVendorAndProductPartOnly) {
     struct Case {
@@ -30,8 +33,8 @@ TEST(SameDeviceModel, ComparesTheVendorAndProductPartOnly) {
         {kGun, kGunOtherPort, true},  // letter case aside
         {kGun, kGun, true},
         {kGun, kOtherMouse, false},
-        {"HID#VID_0B9A&PID_016A&MI_01#x", kGun, true},    // an interface suffix is no part of it
-        {"HID#VID_0B9A&PID_016AB#x", kGun, false},        // a longer product id is another model
+        {"HID#VID_0B9A&PID_016A&MI_01#x", kGun, true},  // an interface suffix is no part of it
+        {"HID#VID_0B9A&PID_016AB#x", kGun, false},      // a longer product id is another model
         {"HID#VID_0B9A&PID_#x", "HID#VID_0B9A&PID_#y", false},  // no digits: no model
         {"\\\\?\\Root#RDP_MOU#0000#{x}", "\\\\?\\Root#RDP_MOU#0000#{x}", false},
         {"", "", false},
@@ -69,19 +72,19 @@ TEST_F(GunDevicesTest, MissingGunNamesTheMouseOfTheSameModel) {
     char text[1024];
     DescribeMissingGun(1, kGun, text, sizeof text);
     EXPECT_EQ(std::string(text),
-              std::string("player 1's gun is not present: [General] Player1Device is \"") + kGun +
-                  "\", and no device of that name is plugged in, so gun 1 gets no input; \"" +
-                  kGunOtherPort +
-                  "\" is of the same model (VID_0B9A&PID_016A): choose it for player 1 in "
-                  "MorvaneConfig.exe");
+              std::string("player 1's gun gets no input: its device is not present ") +
+                  "(Player1Device=\"" + kGun +
+                  "\"); a mouse of the same model is (choose it for player 1 in "
+                  "MorvaneConfig.exe): \"" +
+                  kGunOtherPort + "\"");
 
     raw.devices.pop_back();
     DescribeMissingGun(2, kGun, text, sizeof text);
     EXPECT_EQ(std::string(text),
-              std::string("player 2's gun is not present: [General] Player2Device is \"") + kGun +
-                  "\", and no device of that name is plugged in, so gun 2 gets no input; no mouse "
-                  "of the same model is present either (plug the gun in, or choose another in "
-                  "MorvaneConfig.exe)");
+              std::string("player 2's gun gets no input: its device is not present ") +
+                  "(Player2Device=\"" + kGun +
+                  "\"), nor any mouse of the same model (plug the gun in, or choose another "
+                  "in MorvaneConfig.exe)");
 
     // Without Raw Input there is nothing to offer; a short buffer is cut, not overrun.
     realLibrary.GetRawInputDeviceList = nullptr;

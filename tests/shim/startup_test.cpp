@@ -248,10 +248,9 @@ TEST_F(StartupTest, AcceptedProfileNamesTheGunWhoseDeviceIsNotPresent) {
     EXPECT_EQ(shimState.profileActive, 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Morvane: player 2's gun is not present: [General] Player2Device is "
-                         "\"\\\\?\\HID#VID_0B9A&PID_016A#gone\", and no device of that name is "
-                         "plugged in, so gun 2 gets no input; no mouse of the same model is present "
-                         "either (plug the gun in, or choose another in MorvaneConfig.exe)\n"}));
+                         "Morvane: player 2's gun gets no input: its device is not present "
+                         "(Player2Device=\"\\\\?\\HID#VID_0B9A&PID_016A#gone\"), nor any mouse of "
+                         "the same model (plug the gun in, or choose another in MorvaneConfig.exe)\n"}));
     EXPECT_EQ(hooks.size(), 1u);
 }
 
