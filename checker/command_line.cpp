@@ -15,6 +15,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
         if (!optionsEnded && argument[0] == '-' && argument[1] != '\0') {
             if (std::strcmp(argument, "--all") == 0) {
                 line->all = true;
+            } else if (std::strcmp(argument, "--devices") == 0) {
+                line->devices = true;
             } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
                 line->help = true;
             } else if (std::strcmp(argument, "--") == 0) {
@@ -40,15 +42,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
 }
 
 const char* UsageText() {
-    static char text[512];
+    static char text[768];
     std::snprintf(text, sizeof text,
                   "usage: %s [--all] [FILE]\n"
+                  "       %s --devices [FILE]\n"
                   "Checks a Lumtrax profile file as the shim (DINPUT.DLL) reads it when a game "
                   "starts.\n"
                   "  FILE   the profile file (default: Morvane.ini in the current folder)\n"
                   "  --all  check every game section, not only the one that UseConfig names\n"
+                  "  --devices  list the Raw Input mice present, as MorvaneConfig shows them, and\n"
+                  "         say whether each player's saved gun is among them (Windows only)\n"
                   "Exit status: 0 the section in force is accepted, 1 it is refused,\n"
                   "2 the file cannot be read or the command is wrong.\n",
-                  kProgramName);
+                  kProgramName, kProgramName);
     return text;
 }

@@ -1,4 +1,4 @@
-// The checker's command line: morvane-check [--all] [FILE].
+// The checker's command line: morvane-check [--all] [FILE], morvane-check --devices [FILE].
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ constexpr char kProgramName[] = "morvane-check";
 struct CommandLine {
     std::string file = "Morvane.ini";  // in the current folder unless a file is named
     bool all = false;                  // every game section, not only the one in force
+    bool devices = false;              // the Raw Input mice present, and each player's saved gun
     bool help = false;
 };
 

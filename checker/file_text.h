@@ -1,5 +1,6 @@
 // Whether the file named on the command line is there, and is text worth checking: the reader
-// of profiles takes anything, so a missing, empty or binary file is told apart here first.
+// of profiles takes anything, so a missing, empty or binary file is told apart here first. UTF-16
+// text with its byte order mark is text: the platform's reader (and so the shim) reads it.
 #pragma once
 
 #include <string>
@@ -8,8 +9,8 @@ enum class FileState {
     kText,        // readable 8-bit text with something in it
     kMissing,     // no such file
     kUnreadable,  // there, but it cannot be read (a folder, no permission, ...)
-    kEmpty,       // nothing in it but blanks and line ends
-    kUtf16,       // UTF-16 text (starts with its byte order mark)
+    kEmpty,       // nothing in it but blanks and line ends (after a byte order mark)
+    kUtf16,       // UTF-16 text, little- or big-endian, that starts with its byte order mark
     kNotText,     // holds zero bytes: a binary file
 };
 

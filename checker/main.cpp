@@ -5,6 +5,7 @@
 
 #include "checker_platform.h"
 #include "command_line.h"
+#include "device_report.h"
 #include "file_text.h"
 #include "profile_check.h"
 #include "shim_state.h"
@@ -17,6 +18,25 @@ constexpr int kCannotCheck = 2;
 int CannotCheck(const std::string& file, const std::string& why) {
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, file.c_str(), why.c_str());
     return kCannotCheck;
+}
+
+// --devices: the mice present and, where the profile can be read, each player's saved gun.
+int ReportDevices(const std::string& file) {
+    if (const char* none = WhyNoDevices()) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, none);
+        return kCannotCheck;
+    }
+    std::string why;
+    const FileState state = ExamineFile(file.c_str(), &why);
+    char path[kPathCapacity];
+    const bool readable = state == FileState::kText || state == FileState::kUtf16;
+    if (readable && !checker::ProfilePath(file.c_str(), path, sizeof path)) {
+        return CannotCheck(file, "the path is too long (the shim's limit is 259 characters)");
+    }
+    PrintDeviceReport(readable ? path : nullptr);
+    if (!readable)
+        std::printf("(no profile read from %s, so no saved gun is looked for)\n", file.c_str());
+    return kAccepted;
 }
 
 }  // namespace
@@ -33,9 +53,12 @@ int main(int argc, char** argv) {
         return kAccepted;
     }
 
+    if (line.devices) return ReportDevices(line.file);
+
     std::string why;
     switch (ExamineFile(line.file.c_str(), &why)) {
         case FileState::kText:
+        case FileState::kUtf16:  // the platform's reader takes it by its byte order mark
             break;
         case FileState::kMissing:
             return CannotCheck(line.file, "there is no such file");
@@ -45,10 +68,6 @@ int main(int argc, char** argv) {
             return CannotCheck(line.file,
                                "the file is empty, so there is nothing to check (the "
                                "shim refuses it: it has no UseConfig)");
-        case FileState::kUtf16:
-            return CannotCheck(line.file,
-                               "the file is UTF-16 text; save it as plain text (ANSI or "
-                               "UTF-8 without a byte order mark)");
         case FileState::kNotText:
             return CannotCheck(line.file,
                                "not a text file (it holds zero bytes); a profile is "

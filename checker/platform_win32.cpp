@@ -1,5 +1,7 @@
 // The checker's platform on Windows: kernel32's own private-profile functions, the very readers
-// the shim uses inside a game.
+// the shim uses inside a game. GetPrivateProfileStringA, GetPrivateProfileSectionNamesA and
+// GetModuleFileNameA come from MorvaneConfig's provider (config/platform_win32.cpp), which the
+// checker compiles in for the device names and whose calls are the same.
 #include <windows.h>
 
 #include "checker_platform.h"
@@ -7,20 +9,7 @@
 
 namespace platform {
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                               DWORD size, LPCSTR fileName) {
-    return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
-}
-
 DWORD GetFileAttributesA(LPCSTR fileName) { return ::GetFileAttributesA(fileName); }
-
-DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
-    return ::GetPrivateProfileSectionNamesA(buffer, size, fileName);
-}
-
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
-    return ::GetModuleFileNameA(module, fileName, size);
-}
 
 }  // namespace platform
 

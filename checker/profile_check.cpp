@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "checker_platform.h"
+#include "command_line.h"
+#include "device_report.h"
 #include "game_profile.h"
 #include "profile_values.h"
 #include "section_report.h"
@@ -69,6 +71,15 @@ int CheckProfile(const char* iniPath, bool all) {
     if (!all) {
         PrintVerdict(inForce);
         if (sectionRead) PrintKeyNameWarnings(inForceSection.c_str());
+        // In raw mode a gun whose device is not plugged in gets no input, the profile accepted all
+        // the same.
+        if (inForce && std::strcmp(shimState.multiGun, "raw") == 0) {
+            if (const char* none = WhyNoDevices()) {
+                std::printf("devices: %s %s\n", kProgramName, none);
+            } else {
+                PrintDeviceReport(iniPath);
+            }
+        }
         return inForce ? 0 : 1;
     }
 

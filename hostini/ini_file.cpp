@@ -20,12 +20,101 @@ struct Section {
     std::vector<Key> keys;
 };
 
+// How the file is written, by its byte order mark; the platform reads and writes each the same
+// way. Text is held as UTF-8 (8-bit text without a mark as it stands).
+enum class Encoding { kPlain, kUtf8Mark, kUtf16Le, kUtf16Be };
+
 struct Profile {
-    bool utf8Mark = false;
+    Encoding encoding = Encoding::kPlain;
     std::vector<Section> sections;  // sections[0] is always the nameless head
 };
 
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+void AppendUtf8(unsigned code, std::string* text) {
+    if (code < 0x80) {
+        *text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        *text += static_cast<char>(0xC0 | (code >> 6));
+        *text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *text += static_cast<char>(0xE0 | (code >> 12));
+        *text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *text += static_cast<char>(0xF0 | (code >> 18));
+        *text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 text after its mark, as UTF-8. A lone surrogate becomes U+FFFD; an odd last byte is
+// dropped.
+std::string FromUtf16(const std::string& bytes, bool littleEndian) {
+    std::string text;
+    auto unit = [&](size_t at) {
+        const unsigned first = static_cast<unsigned char>(bytes[at]);
+        const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
+        return littleEndian ? first | (second << 8) : (first << 8) | second;
+    };
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        unsigned code = unit(at);
+        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+            const unsigned low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
+        AppendUtf8(code, &text);
+    }
+    return text;
+}
+
+// UTF-8 text as UTF-16 with its mark. A byte that starts no valid sequence is taken as Latin-1.
+std::string ToUtf16(const std::string& text, bool littleEndian) {
+    std::string bytes;
+    auto put = [&](unsigned unit) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    };
+    put(0xFEFF);
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80   ? 1
+                              : lead >= 0xF0 ? 4
+                              : lead >= 0xE0 ? 3
+                              : lead >= 0xC0 ? 2
+                                             : 0;
+        unsigned code = lead;
+        bool valid = length > 0 && at + length <= text.size();
+        if (valid && length > 1) {
+            code = lead & (0xFF >> (length + 1));
+            for (size_t i = 1; i < length && valid; ++i) {
+                const unsigned char next = static_cast<unsigned char>(text[at + i]);
+                valid = (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+        }
+        if (!valid) {
+            put(lead);
+            ++at;
+            continue;
+        }
+        at += length;
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+    }
+    return bytes;
+}
 
 // Blanks as the platform sees them in a profile; ^Z (an old end-of-file mark) counts too.
 bool IsBlank(char c) {
@@ -73,8 +162,12 @@ Profile Load(const char* path) {
     if (!path || !ReadFile(path, &bytes)) return profile;
     size_t pos = 0;
     if (bytes.compare(0, 3, kUtf8Mark) == 0) {
-        profile.utf8Mark = true;
+        profile.encoding = Encoding::kUtf8Mark;
         pos = 3;
+    } else if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        const bool littleEndian = bytes[0] == '\xFF';
+        profile.encoding = littleEndian ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+        bytes = FromUtf16(bytes, littleEndian);
     }
     while (pos < bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", pos);
@@ -108,7 +201,7 @@ Profile Load(const char* path) {
 
 bool Save(const char* path, const Profile& profile) {
     std::string bytes;
-    if (profile.utf8Mark) bytes = kUtf8Mark;
+    if (profile.encoding == Encoding::kUtf8Mark) bytes = kUtf8Mark;
     for (const Section& section : profile.sections) {
         if (!section.name.empty()) bytes += "[" + section.name + "]\r\n";
         for (const Key& key : section.keys) {
@@ -116,6 +209,9 @@ bool Save(const char* path, const Profile& profile) {
             if (key.hasValue) bytes += "=" + key.value;
             bytes += "\r\n";
         }
+    }
+    if (profile.encoding == Encoding::kUtf16Le || profile.encoding == Encoding::kUtf16Be) {
+        bytes = ToUtf16(bytes, profile.encoding == Encoding::kUtf16Le);
     }
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;

@@ -4,7 +4,9 @@
 // case, a missing key, section or file gives the default, an empty value gives an empty text, a
 // value is cut to the buffer less one, and a write that changes something rewrites the whole file
 // in the platform's form ("[section]", "key=value", CRLF; blank lines dropped, blanks around names
-// and values dropped, comments kept). The file name is taken as a host path as it stands.
+// and values dropped, comments kept). A file that starts with a byte order mark is read and
+// written in its encoding (UTF-8, UTF-16 little- or big-endian), its text handed over as UTF-8.
+// The file name is taken as a host path as it stands.
 #pragma once
 
 #include <windows.h>

@@ -6,7 +6,8 @@
 #   go into a game's folder on Windows or under Wine, where MorvaneCheck.exe reads the profile
 #   with the very functions that the shim uses),
 #   dist/Lumtrax-<version>.zip: DINPUT.DLL, MorvaneConfig.exe, MorvaneCheck.exe, Morvane.ini and
-#   README.txt (for players), text files with Windows line ends.
+#   README.txt (for players), text files with Windows line ends. The zip's Morvane.ini is the
+#   sample with UseConfig empty: a player chooses the game; dist/Morvane.ini stays the demo's.
 # Prints each stripped file's size before and after.
 #
 # Usage: scripts/make-release.sh
@@ -45,6 +46,15 @@ strip_into() {
 # Text for Windows: CR LF line ends, whatever the source has.
 to_crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1" >"$2"; }
 
+# players_profile OUT: the sample profile with no game in force. In a real game's folder the demo's
+# section would be accepted (its window never found, the game's mouse blanked all the same);
+# with UseConfig empty the shim refuses and says to choose the game.
+players_profile() {
+    sed 's/^UseConfig=.*/UseConfig=/' demo/Morvane.ini >"$1"
+    [ "$(grep -c '^UseConfig=$' "$1")" -eq 1 ] ||
+        { echo "make-release: demo/Morvane.ini has no UseConfig line to empty" >&2; exit 1; }
+}
+
 # package TARGET_BUILD OUT: the stripped Windows files and the zip.
 package() {
     local build=$1 out=$2 file
@@ -59,10 +69,11 @@ package() {
     local zip=$out/Lumtrax-$version.zip
     stage=$(mktemp -d)
     cp "$out/DINPUT.DLL" "$out/MorvaneConfig.exe" "$out/MorvaneCheck.exe" "$stage/"
-    to_crlf demo/Morvane.ini "$stage/Morvane.ini"
+    players_profile "$stage/Morvane.ini.lf"
+    to_crlf "$stage/Morvane.ini.lf" "$stage/Morvane.ini"
     sed "s/@VERSION@/$version/" release/README.txt >"$stage/README.txt.lf"
     to_crlf "$stage/README.txt.lf" "$stage/README.txt"
-    rm -f "$zip" "$stage/README.txt.lf"
+    rm -f "$zip" "$stage/README.txt.lf" "$stage/Morvane.ini.lf"
     (cd "$stage" && zip -q -X "$zip" DINPUT.DLL MorvaneConfig.exe MorvaneCheck.exe Morvane.ini README.txt)
     rm -rf "$stage"
     stage=

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "gun_devices.h"
 #include "platform.h"
 #include "profile_refusal.h"
 #include "profile_values.h"
@@ -16,11 +16,6 @@ namespace {
 
 constexpr char kProfileFileName[] = "\\Morvane.ini";
 constexpr DWORD kNumberTextCapacity = 1000;  // numbers, decimals and device names
-constexpr UINT kNoCount = static_cast<UINT>(-1);
-// Longer device names than this are not asked for (the platform's own are far shorter).
-constexpr UINT kLongestDeviceName = 32768;
-// A device list that keeps growing between the count and the fetch is given up after this many.
-constexpr int kDeviceListAttempts = 4;
 
 const char kGeneral[] = "General";
 // Room for the key names of one section, when a refusal asks which keys are there.
@@ -155,47 +150,8 @@ bool LoadPlayerSlot(int player) {
     return true;
 }
 
-// Fetches the device list into a new array; *count receives the number of entries stored.
-// Null when there is none. A list that grew since it was counted is counted and fetched again.
-RAWINPUTDEVICELIST* FetchDeviceList(UINT* count) {
-    const UINT entrySize = sizeof(RAWINPUTDEVICELIST);
-    UINT capacity = 0;
-    if (realLibrary.GetRawInputDeviceList(nullptr, &capacity, entrySize) == kNoCount) return nullptr;
-    for (int attempt = 0; attempt < kDeviceListAttempts && capacity > 0; ++attempt) {
-        auto* list = new (std::nothrow) RAWINPUTDEVICELIST[capacity];
-        if (!list) return nullptr;
-        UINT room = capacity;
-        UINT stored = realLibrary.GetRawInputDeviceList(list, &room, entrySize);
-        if (stored != kNoCount) {
-            *count = stored < capacity ? stored : capacity;
-            return list;
-        }
-        delete[] list;
-        // Too small: the platform has put the new size in room. Any other failure ends the search.
-        if (room <= capacity) return nullptr;
-        capacity = room;
-    }
-    return nullptr;
-}
-
-// Whether the device's name is exactly name (byte for byte, case counts).
-bool DeviceNameIs(HANDLE device, const char* name) {
-    UINT length = 0;
-    if (realLibrary.GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, nullptr, &length) == kNoCount ||
-        length == 0 || length > kLongestDeviceName) {
-        return false;
-    }
-    // One byte more than asked for, so that the name always ends in a zero.
-    auto* buffer = new (std::nothrow) char[length + 1];
-    if (!buffer) return false;
-    UINT room = length;
-    bool equal = false;
-    if (realLibrary.GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, buffer, &room) != kNoCount) {
-        buffer[length] = '\0';
-        equal = std::strcmp(buffer, name) == 0;
-    }
-    delete[] buffer;
-    return equal;
+bool NameIs(void* name, const RAWINPUTDEVICELIST&, const char* deviceName) {
+    return std::strcmp(deviceName, static_cast<const char*>(name)) == 0;
 }
 
 }  // namespace
@@ -251,17 +207,6 @@ int32_t LoadGameSection() {
 }
 
 HANDLE FindRawInputDevice(const char* name) {
-    if (!realLibrary.GetRawInputDeviceList) return nullptr;
-    UINT count = 0;
-    RAWINPUTDEVICELIST* list = FetchDeviceList(&count);
-    if (!list) return nullptr;
-    HANDLE found = nullptr;
-    for (UINT i = 0; i < count && !found; ++i) {
-        // GetRawInputDeviceInfoA comes with GetRawInputDeviceList; checked all the same.
-        if (realLibrary.GetRawInputDeviceInfoA && DeviceNameIs(list[i].hDevice, name)) {
-            found = list[i].hDevice;
-        }
-    }
-    delete[] list;
-    return found;
+    // Every device, whatever its type; the first whose name is exactly name (case counts) wins.
+    return WalkRawInputDevices(NameIs, const_cast<char*>(name));
 }

@@ -5,8 +5,12 @@
 
 namespace {
 
-// What a refused number key must hold, for the keys that can refuse one.
+// What a refused key must hold, for the keys that can refuse one.
 const char* Requirement(const char* key) {
+    if (std::strcmp(key, "UseConfig") == 0) {
+        return ": no game is chosen (run MorvaneConfig.exe in the game's folder and choose it, or "
+               "set UseConfig to the name of the game's section)";
+    }
     if (std::strncmp(key, "Player", 6) == 0) {
         return " (every player up to NumPlayers needs a trigger key code other than 0)";
     }

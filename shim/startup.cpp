@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game_profile.h"
+#include "gun_devices.h"
 #include "platform.h"
 #include "shim_state.h"
 #include "window_hook.h"
@@ -104,6 +105,18 @@ void SendRefusalLine() {
     }
 }
 
+// A gun whose saved device is not present gets no input while the profile is accepted (stored
+// profiles rely on that), so each such player is named, with a device of the same model to choose.
+void SendMissingGunLines() {
+    for (int player = 1; player <= 2; ++player) {
+        char saved[kRefusalTextCapacity];
+        if (!SavedGunMissing(player, saved, sizeof saved)) continue;
+        char text[kRefusalTextCapacity + kPathCapacity];
+        DescribeMissingGun(player, saved, text, sizeof text);
+        SendDebugLine("%s", text);
+    }
+}
+
 // Raw Input is bound by name: a platform without it leaves these empty, and their users check.
 void BindRawInput() {
     HMODULE user32 = platform::LoadLibraryA("user32.dll");
@@ -121,6 +134,7 @@ void InitializeShim() {
     BindRawInput();
     shimState.profileActive = LoadGameProfile();
     if (shimState.profileActive == 1) {
+        SendMissingGunLines();
         HookGameWindow();
     } else {
         SendRefusalLine();

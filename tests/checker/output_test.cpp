@@ -174,7 +174,10 @@ std::vector<OutputCase> Cases() {
          {"  Player1Device       \"\\\\?\\HID#gun1\"", "  Player2Device       none",
           "warning: [Range] MultiGun is \"raw\" but [General] Player2Device is empty, so gun 2 is "
           "not "
-          "recognised"},
+          "recognised",
+          "devices: morvane-check cannot see devices (Raw Input mice are Windows'); "
+          "MorvaneCheck.exe --devices, run on the machine with the guns, says whether each "
+          "player's gun is present"},
          {}},
         {"MultiGun_raw_in_another_case",
          With("MultiGun=switch", "MultiGun=Raw"),
@@ -220,13 +223,23 @@ std::vector<OutputCase> Cases() {
          {},
          {"morvane-check: Morvane.ini: not a text file (it holds zero bytes); a profile is plain "
           "text"}},
-        {"utf16_file",
-         std::string("\xFF\xFE[\0G\0", 6),
+        // UTF-16 text is read (the encoding table in verdicts_test); one with nothing but blanks
+        // is as empty as any.
+        {"utf16_file_of_blanks",
+         std::string("\xFE\xFF\0 \0\r\0\n", 8),
          {},
          2,
          {},
-         {"morvane-check: Morvane.ini: the file is UTF-16 text; save it as plain text (ANSI or "
-          "UTF-8 without a byte order mark)"}},
+         {"morvane-check: Morvane.ini: the file is empty, so there is nothing to check (the shim "
+          "refuses it: it has no UseConfig)"}},
+        {"devices_cannot_be_seen_here",
+         kProfile,
+         {"--devices"},
+         2,
+         {},
+         {"morvane-check: cannot see devices (Raw Input mice are Windows'); "
+          "MorvaneCheck.exe --devices, run on the machine with the guns, says whether each "
+          "player's gun is present"}},
         {"folder_for_a_file", kProfile, {"."}, 2, {}, {}},
         {"unknown_option",
          kProfile,

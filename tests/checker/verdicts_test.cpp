@@ -3,6 +3,8 @@
 // accepted or refused, and on the reason, word for word.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,31 @@ TEST_F(Verdicts, CheckerAndShimAgreeOnEveryProfile) {
         const std::string firstLine = check.out.substr(0, check.out.find('\n'));
         EXPECT_EQ(firstLine, "refused: " + reason);
     }
+}
+
+// One table of files, one per encoding that the platform's reader tells by its byte order mark,
+// with the verdict that the shim gives under Wine (tests/e2e/startup.test.sh holds the shim and
+// MorvaneCheck.exe to the same table): morvane-check gives it too.
+TEST_F(Verdicts, EncodingTableGivesTheShimsVerdictUnderWine) {
+    std::ifstream table(MORVANE_ENCODINGS_DIR "/verdicts.txt");
+    ASSERT_TRUE(table) << MORVANE_ENCODINGS_DIR;
+    int rows = 0;
+    for (std::string row; std::getline(table, row);) {
+        if (row.empty() || row[0] == '#') continue;
+        const std::string file = row.substr(0, row.find(' '));
+        const std::string verdict = row.substr(row.find_first_not_of(' ', file.size()));
+        SCOPED_TRACE(file);
+        ++rows;
+        std::ifstream in(MORVANE_ENCODINGS_DIR "/" + file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        folder.Write("Morvane.ini", bytes.str());
+
+        const CheckerRun check = RunChecker(folder.path(), {});
+        EXPECT_EQ(check.out.substr(0, check.out.find('\n')), verdict) << check.out << check.err;
+        EXPECT_EQ(check.status, verdict.rfind("accepted:", 0) == 0 ? 0 : 1) << check.err;
+    }
+    EXPECT_GT(rows, 0) << "no row read";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The release zip, made by scripts/make-release.sh from this build's deliverables: it unpacks to
 # exactly the files that its README.txt lists, the text files have Windows line ends, the sample
-# profile is the one in the source tree, and the programs are stripped 32-bit Windows files that
-# name their symbol files, which lie in the build folder. Needs no Wine. Argument: the target
-# build folder.
+# profile is the one in the source tree with no game in force, and the programs are stripped
+# 32-bit Windows files that name their symbol files, which lie in the build folder. Needs no Wine.
+# Argument: the target build folder.
 set -uo pipefail
 build=$(cd "${1:?usage: release.test.sh <target build folder>}" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -51,8 +51,27 @@ crlf_only() {
 }
 check "README.txt has Windows line ends" crlf_only "$readme"
 check "Morvane.ini has Windows line ends" crlf_only "$work/unpacked/Morvane.ini"
-check "Morvane.ini is the sample profile" \
-    cmp -s <(tr -d '\r' <"$work/unpacked/Morvane.ini") <(tr -d '\r' <"$source_dir/demo/Morvane.ini")
+# The players' Morvane.ini puts no game in force: in a real game's folder the demo's section would
+# be accepted silently and blank the game's mouse. It is the demo's sample with UseConfig emptied.
+players_ini=$work/unpacked/Morvane.ini
+changed=$(diff <(tr -d '\r' <"$players_ini") "$source_dir/demo/Morvane.ini" | grep '^[<>]')
+check "Morvane.ini is the sample profile with only UseConfig changed" \
+    test "$changed" = "$(printf '%s\n' '< UseConfig=' '> UseConfig=LumtraxGallery')"
+check "Morvane.ini's UseConfig is empty" \
+    test "$(tr -d '\r' <"$players_ini" | grep -ci '^ *UseConfig *=')" = 1 -a \
+         "$(tr -d '\r' <"$players_ini" | grep -i '^ *UseConfig *=')" = UseConfig=
+# The Linux checker of the host build, where there is one, gives the shim's verdict on it.
+host_build=$(sed -n 's/^MORVANE_HOST_BUILD_DIR:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+host_checker=${host_build:+$host_build/checker/morvane-check}
+if [ -n "$host_checker" ] && [ -x "$host_checker" ]; then
+    "$host_checker" "$players_ini" >"$work/check.out" 2>&1
+    check_status=$?
+    check "the checker refuses the players' Morvane.ini: no game is chosen" \
+        eval "[ $check_status -eq 1 ] &&
+              grep -q '^refused: \[General\] UseConfig is empty: no game is chosen (run MorvaneConfig.exe' '$work/check.out'"
+else
+    echo "note: no host build's morvane-check (MORVANE_HOST_BUILD_DIR), so the checker's verdict is not asked"
+fi
 check "README.txt names its version" grep -q "^Lumtrax $version"$'\r'"$" "$readme"
 check "README.txt gives the Steam launch option exactly" \
     grep -qF 'WINEDLLOVERRIDES="dinput=n,b" %command%' "$readme"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_raw_input.h"
 #include "game_profile.h"
 #include "ini_file.h"
 #include "temp_file.h"
@@ -51,75 +52,7 @@ const char kCompleteProfile[] =
     "Player2HideGunSight=0\r\n"
     "Player2AutoReload=1\r\n";
 
-// The platform's Raw Input, as far as the device look-up uses it.
-struct FakeDevice {
-    HANDLE handle;
-    DWORD type;
-    std::string name;
-};
-struct FakeRawInput {
-    std::vector<FakeDevice> devices;
-    int fetchesThatGrow = 0;  // this many fetches find one device more than was there before
-    int fetchesThatShrink = 0;  // this many fetches find the last device gone
-    std::vector<HANDLE> named;  // the devices whose names were asked for, in order
-    int listCalls = 0;
-    int nameCalls = 0;
-    bool failCount = false;
-};
-FakeRawInput raw;
-
-UINT WINAPI FakeGetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT entrySize) {
-    ++raw.listCalls;
-    EXPECT_EQ(entrySize, sizeof(RAWINPUTDEVICELIST));
-    if (!list) {
-        if (raw.failCount) return static_cast<UINT>(-1);
-        *count = static_cast<UINT>(raw.devices.size());
-        return 0;
-    }
-    if (raw.fetchesThatShrink > 0) {
-        --raw.fetchesThatShrink;
-        raw.devices.pop_back();
-    }
-    if (raw.fetchesThatGrow > 0) {
-        --raw.fetchesThatGrow;
-        UINT next = static_cast<UINT>(raw.devices.size()) + 1;
-        raw.devices.push_back({reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x9000 + next)),
-                               RIM_TYPEMOUSE, "plugged" + std::to_string(next)});
-    }
-    // Writes only within the room the caller gives; a shim that claims more room than it
-    // allocated is caught by the address sanitizer.
-    if (*count < raw.devices.size()) {
-        *count = static_cast<UINT>(raw.devices.size());
-        return static_cast<UINT>(-1);
-    }
-    for (size_t i = 0; i < raw.devices.size(); ++i) {
-        list[i].hDevice = raw.devices[i].handle;
-        list[i].dwType = raw.devices[i].type;
-    }
-    return static_cast<UINT>(raw.devices.size());
-}
-
-UINT WINAPI FakeGetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
-    ++raw.nameCalls;
-    if (!data) raw.named.push_back(device);
-    EXPECT_EQ(command, static_cast<UINT>(RIDI_DEVICENAME));
-    for (const FakeDevice& d : raw.devices) {
-        if (d.handle != device) continue;
-        UINT needed = static_cast<UINT>(d.name.size() + 1);
-        if (!data) {
-            *size = needed;
-            return 0;
-        }
-        if (*size < needed) {
-            *size = needed;
-            return static_cast<UINT>(-1);
-        }
-        std::memcpy(data, d.name.c_str(), needed);
-        return needed - 1;
-    }
-    ADD_FAILURE() << "name asked for an unknown device";
-    return static_cast<UINT>(-1);
-}
+using fake::raw;
 
 HANDLE Handle(uintptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
@@ -145,7 +78,7 @@ class GameProfileTest : public ShimTest {
 protected:
     void SetUp() override {
         ShimTest::SetUp();
-        raw = FakeRawInput{};
+        raw = fake::RawInput{};
         raw.devices = {{Handle(0x101), RIM_TYPEKEYBOARD, "\\\\?\\HID#keyboard"},
                        {Handle(0x102), RIM_TYPEMOUSE, "\\\\?\\HID#gun1"},
                        {Handle(0x103), RIM_TYPEHID, "\\\\?\\HID#gun2"}};
@@ -173,14 +106,14 @@ protected:
         };
     }
     void TearDown() override {
-        raw = FakeRawInput{};
+        raw = fake::RawInput{};
         ShimTest::TearDown();
     }
     // Load-time records, with Raw Input bound to the fakes.
     void ResetRecords() {
         fake::ResetShimRecords();
-        realLibrary.GetRawInputDeviceList = FakeGetRawInputDeviceList;
-        realLibrary.GetRawInputDeviceInfoA = FakeGetRawInputDeviceInfoA;
+        realLibrary.GetRawInputDeviceList = fake::GetRawInputDeviceList;
+        realLibrary.GetRawInputDeviceInfoA = fake::GetRawInputDeviceInfoA;
         keysRead.clear();
     }
     // Sets (or, with a null value, deletes) one key of the profile file.
@@ -295,9 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Refused, and why.
         ProfileCase{"empty_UseConfig", {{"General", "UseConfig", ""}}, 0, "UseConfig", 2,
-                    "[General] UseConfig is empty"},
+                    "[General] UseConfig is empty: no game is chosen (run MorvaneConfig.exe in the "
+                    "game's folder and choose it, or set UseConfig to the name of the game's "
+                    "section)"},
         ProfileCase{"no_UseConfig", {{"General", "UseConfig", nullptr}}, 0, "UseConfig", 2,
-                    "[General] has no UseConfig"},
+                    "[General] has no UseConfig: no game is chosen (run MorvaneConfig.exe in the "
+                    "game's folder and choose it, or set UseConfig to the name of the game's "
+                    "section)"},
         ProfileCase{"UseConfig_names_no_section", {{"General", "UseConfig", "Nowhere"}}, 0,
                     "WindowClass", 2,
                     "[General] UseConfig is \"Nowhere\", but the file has no section of that name "
@@ -511,7 +448,7 @@ TEST_F(FindRawInputDeviceTest, WithoutRawInputFindsNothing) {
     realLibrary.GetRawInputDeviceInfoA = nullptr;
     EXPECT_EQ(FindRawInputDevice("\\\\?\\HID#gun1"), nullptr);
 
-    realLibrary.GetRawInputDeviceList = FakeGetRawInputDeviceList;
+    realLibrary.GetRawInputDeviceList = fake::GetRawInputDeviceList;
     raw.failCount = true;
     EXPECT_EQ(FindRawInputDevice("\\\\?\\HID#gun1"), nullptr);
 

@@ -59,6 +59,8 @@ Step Write(const char* section, const char* key, const char* value, BOOL result)
     return {Op::kWrite, section, key, value, 0, {}, static_cast<DWORD>(result)};
 }
 Step FileIs(const char* text) { return {Op::kFileIs, nullptr, nullptr, text}; }
+// The file holds exactly these bytes (zero bytes among them).
+Step FileBytes(std::string_view bytes) { return {Op::kFileIs, nullptr, nullptr, nullptr, 0, bytes}; }
 Step NoFile() { return {Op::kNoFile}; }
 
 struct IniCase {
@@ -66,12 +68,26 @@ struct IniCase {
     const char* file;  // initial content; null: no file
     std::vector<Step> steps;
     bool missingFolder = false;  // the file's folder does not exist
+    std::string_view encoded = {};  // initial content as bytes, where file is null (UTF-16)
 };
 
 void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
 
 const char kUnchangedFile[] =
     "\r\n[A]\r\n  k = v \r\n\r\n; c\r\nk2=2\r\n\r\n[B]\r\nx=1\r\n";
+
+// ASCII text as UTF-16 with its byte order mark.
+std::string Utf16(std::string_view text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) {
+        bytes += littleEndian ? c : '\0';
+        bytes += littleEndian ? '\0' : c;
+    }
+    return bytes;
+}
+const std::string kUtf16Le = Utf16("[General]\r\nUseConfig=G\r\n", true);
+const std::string kUtf16LeWritten = Utf16("[General]\r\nUseConfig=G\r\nMultiGun=raw\r\n", true);
+const std::string kUtf16Be = Utf16("[General]\r\nUseConfig=G\r\n", false);
 
 const IniCase kCases[] = {
     {"names_match_in_any_case",
@@ -188,6 +204,27 @@ const IniCase kCases[] = {
      nullptr,
      {Write("General", "UseConfig", "G", FALSE), NoFile()},
      true},
+    // A byte order mark says how the file is written; the platform reads it so, and writes back
+    // in the same encoding.
+    {"utf8_with_its_mark_is_read_and_keeps_the_mark",
+     "\xEF\xBB\xBF[General]\r\nUseConfig=G\r\n",
+     {Get("General", "UseConfig", "D", 100, "G\0"sv, 1),
+      Names(100, "General\0\0"sv, 8),
+      Write("General", "MultiGun", "raw", TRUE),
+      FileIs("\xEF\xBB\xBF[General]\r\nUseConfig=G\r\nMultiGun=raw\r\n")}},
+    {"utf16_little_endian_with_its_mark_is_read_and_written_so",
+     nullptr,
+     {Get("General", "UseConfig", "D", 100, "G\0"sv, 1),
+      Names(100, "General\0\0"sv, 8),
+      Write("General", "MultiGun", "raw", TRUE),
+      FileBytes(kUtf16LeWritten)},
+     false,
+     kUtf16Le},
+    {"utf16_big_endian_with_its_mark_is_read",
+     nullptr,
+     {Get("General", "UseConfig", "D", 100, "G\0"sv, 1), Names(100, "General\0\0"sv, 8)},
+     false,
+     kUtf16Be},
 };
 
 std::string TempFolder() {
@@ -225,10 +262,11 @@ TEST_P(IniTable, GivesThePlatformsAnswers) {
     std::string stem = std::string("lumtrax_ini_") + std::to_string(ProcessId()) + "_" + c.name;
     std::string path = TempFolder() + (c.missingFolder ? stem + "_missing" + kSeparator : "") + stem + ".ini";
     std::remove(path.c_str());
-    if (c.file) {
+    if (c.file || !c.encoded.empty()) {
+        const std::string_view bytes = c.file ? std::string_view(c.file) : c.encoded;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
-        std::fputs(c.file, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
 
@@ -258,7 +296,7 @@ TEST_P(IniTable, GivesThePlatformsAnswers) {
             case Op::kFileIs: {
                 std::string bytes;
                 ASSERT_TRUE(ReadWholeFile(path, &bytes)) << path;
-                EXPECT_EQ(Shown(bytes), Shown(step.text));
+                EXPECT_EQ(Shown(bytes), Shown(step.text ? std::string_view(step.text) : step.written));
                 break;
             }
             case Op::kNoFile: {

@@ -237,6 +237,23 @@ TEST_F(StartupTest, RefusedProfileIsExplainedInOneLineBeforeTheMessage) {
     EXPECT_EQ(boxes, (std::vector<std::string>{kFailureBox}));
 }
 
+// A raw-mode gun whose saved device is not present is named in a line of its own; the profile is
+// still in force (no message box). A gun without a saved device is not.
+TEST_F(StartupTest, AcceptedProfileNamesTheGunWhoseDeviceIsNotPresent) {
+    profile.Write("[General]\r\nUseConfig=Gallery\r\nMultiGun=raw\r\nPlayer1Device=\r\n"
+                  "Player2Device=\\\\?\\HID#VID_0B9A&PID_016A#gone\r\n"
+                  "[Gallery]\r\nWindowClass=C\r\nWindowTitle=T\r\nScaleWidth=640\r\n"
+                  "ScaleHeight=480\r\nPlayer1Trigger=0x1D\r\nPlayer2Trigger=0x1E\r\n");
+    InitializeShim();
+    EXPECT_EQ(shimState.profileActive, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Morvane: player 2's gun gets no input: its device is not present "
+                         "(Player2Device=\"\\\\?\\HID#VID_0B9A&PID_016A#gone\"), nor any mouse of "
+                         "the same model (plug the gun in, or choose another in MorvaneConfig.exe)\n"}));
+    EXPECT_EQ(hooks.size(), 1u);
+}
+
 // What start-up does when the platform library is not there whole: the missing entry points stay
 // empty (the exports then fail cleanly), and the rest of start-up goes on as usual.
 TEST_F(StartupTest, PlatformLibraryMissingOrIncompleteLeavesItsEntryPointsEmpty) {
