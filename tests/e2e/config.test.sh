@@ -28,17 +28,6 @@ for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf;
     [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 
-wine_reg() { timeout "$(tb_seconds 60)" wine reg "$@" >/dev/null 2>&1; }
-
-# Friendly names of Wine's Raw Input mouse: its HID key gets a location text (with spaces to trim),
-# and its hardware id a USB key whose device is not the mouse's parent, so the HID key is read.
-hid='HKLM\SYSTEM\CurrentControlSet\Enum\HID\VID_845E&PID_0001\0&0000&0&0'
-usb='HKLM\SYSTEM\CurrentControlSet\Enum\USB\VID_845E&PID_0001\6&2f1e4c&0&1'
-wine_reg add "$hid" /v DeviceDesc /t REG_SZ /d 'Wine HID device' /f || tb_fail "reg add DeviceDesc"
-wine_reg add "$hid" /v LocationInformation /t REG_SZ /d '  Gun Port 1  ' /f || tb_fail "reg add LocationInformation"
-wine_reg add "$usb" /v ParentIdPrefix /t REG_SZ /d '7&3a0b1c&0' /f || tb_fail "reg add ParentIdPrefix"
-wine_reg add "$usb" /v DeviceDesc /t REG_SZ /d 'Not the mouse' /f || tb_fail "reg add USB DeviceDesc"
-
 # run_driver DIR ARGS...: the driver, bounded in time, from DIR; its report goes to the log.
 run_driver() {
     local dir=$1
@@ -51,9 +40,23 @@ run_driver() {
     return "$rc"
 }
 
-mouse=$(cd "$TB_WORK" && timeout "$(tb_seconds 60)" wine "$driver" mice 2>/dev/null | tr -d '\r' | sed -n 1p)
+mouse=$(tb_wine_mouse)
 [ -n "$mouse" ] || tb_fail "Wine lists no Raw Input mouse"
 tb_log "Raw Input mouse: $mouse"
+
+wine_reg() { timeout "$(tb_seconds 60)" wine reg "$@" >/dev/null 2>&1; }
+
+# Friendly names of Wine's Raw Input mouse: its HID key gets a location text (with spaces to trim),
+# and its hardware id a USB key whose device is not the mouse's parent, so the HID key is read.
+# The key is the one the device's name leads to (\\?\HID#<device>#<instance>#{class}): the
+# instance part differs between Wine versions.
+IFS='#' read -r _ device instance _ <<<"$mouse"
+hid="HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HID\\$device\\$instance"
+usb='HKLM\SYSTEM\CurrentControlSet\Enum\USB\VID_845E&PID_0001\6&2f1e4c&0&1'
+wine_reg add "$hid" /v DeviceDesc /t REG_SZ /d 'Wine HID device' /f || tb_fail "reg add DeviceDesc"
+wine_reg add "$hid" /v LocationInformation /t REG_SZ /d '  Gun Port 1  ' /f || tb_fail "reg add LocationInformation"
+wine_reg add "$usb" /v ParentIdPrefix /t REG_SZ /d '7&3a0b1c&0' /f || tb_fail "reg add ParentIdPrefix"
+wine_reg add "$usb" /v DeviceDesc /t REG_SZ /d 'Not the mouse' /f || tb_fail "reg add USB DeviceDesc"
 
 # case_dir NAME FIXTURE: a folder with MorvaneConfig.exe and the fixture as Morvane.ini (CR LF
 # lines, the mouse's name filled in) and a copy of it as before.ini; FIXTURE "-" makes no file.

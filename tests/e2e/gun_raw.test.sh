@@ -8,11 +8,13 @@ here=$(dirname "$0")
 source "$here/lib/testbed.sh"
 source "$here/lib/gallery.sh"
 
-wine_mouse='\\?\HID#VID_845E&PID_0001#0&0000&0&0#{378de44c-56ef-11d1-bc8c-00a0c91405dd}'
 absent='\\?\HID#VID_0000&PID_0000#0&0000&0&0#{378de44c-56ef-11d1-bc8c-00a0c91405dd}'
 
 tb_init "$1" gun_raw
 tb_start_x
+wine_mouse=$(tb_wine_mouse)
+[ -n "$wine_mouse" ] || tb_fail "Wine lists no Raw Input mouse"
+tb_log "Wine's Raw Input mouse: $wine_mouse"
 gal_ini "$TB_WORK/Morvane.ini" General.MultiGun=raw "General.Player1Device=$wine_mouse" \
     "General.Player2Device=$absent" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0
 gal_start game "$TB_WORK/Morvane.ini"

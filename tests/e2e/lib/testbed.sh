@@ -43,6 +43,8 @@
 #                                    to DIR/EXE.out and DIR/EXE.err; sets TB_LAST_PID
 #     tb_start_bg CMD...             run any command in the background, ended at exit; sets
 #                                    TB_LAST_PID
+#     tb_wine_mouse                  print the name of Wine's Raw Input mouse, as Wine gives it
+#                                    (its instance part differs between Wine versions)
 #     tb_wait_exit PID SECS          wait for PID to end; returns its exit code (124: timed out,
 #                                    and then it is killed)
 #     tb_wait_window TITLE SECS      wait for a visible X window whose name is exactly TITLE;
@@ -171,6 +173,11 @@ tb_wine_start() {
     ) &
     TB_LAST_PID=$!
     TB_PIDS+=("$TB_LAST_PID")
+}
+
+tb_wine_mouse() {
+    local driver=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe
+    (cd "$TB_WORK" && timeout "$(tb_seconds 60)" wine "$driver" mice 2>/dev/null) | tr -d '\r' | sed -n 1p
 }
 
 tb_start_bg() {
