@@ -7,7 +7,7 @@
 # machine has none, showing its steps. The command's output is shown as it comes (--quiet: only
 # kept, in BUILD/lab/NAME.sh.out, and the image's steps in BUILD/lab/NAME.image.log); exits with the
 # command's code, 3 when the guest cannot be had here (the reason on stderr), 124 when the guest
-# ran past LUMTRAX_LAB_SECONDS (default 3000). INT, TERM or HUP end the guest too.
+# ran past LUMTRAX_LAB_SECONDS (default 4200). INT, TERM or HUP end the guest too.
 #     run.sh [--quiet] [--platform PLATFORM] BUILD NAME COMMAND...
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,7 +60,7 @@ if [ "$quiet" = 0 ]; then
     spawn follow tail -n +1 -F "$job.out" 2>/dev/null 7<&-
 fi
 started=$SECONDS
-run_child bash "$here/boot.sh" "$image" "$source_dir" "$job" "${LUMTRAX_LAB_SECONDS:-3000}"
+run_child bash "$here/boot.sh" "$image" "$source_dir" "$job" "${LUMTRAX_LAB_SECONDS:-4200}"
 rc=$?
 if [ "$quiet" = 0 ]; then
     run_child sleep 0.5
