@@ -64,7 +64,7 @@ follow_lab() {
         now=$(cat "$results/$platform/current" 2>/dev/null || true)
         [ "$now" = "$run" ] || { run=$now; shown=0; }
         progress=$results/$platform/$run/progress
-        lines=$( [ -n "$run" ] && wc -l <"$progress" 2>/dev/null || echo 0)
+        lines=$( [ -n "$run" ] && wc -l 2>/dev/null <"$progress" || echo 0)
         if [ "$lines" -gt "$shown" ]; then
             sed -n "$((shown + 1)),${lines}p" "$progress" | sed "s/^/lab $platform: /"
             shown=$lines

@@ -27,7 +27,8 @@ tb_check "idle: every poll finds the sight parked at $parked" \
 # game reads the release where it shot), parked again at the poll after.
 mark=$(gal_poll)
 gal_click 200 100 1 150
-gal_wait_polls 10
+gal_wait_line "$mark" "^keyup code=$GAL_P1_FIRE "
+gal_wait_polls 3
 log=$(gal_since "$mark")
 down=$(gal_first_poll "$log" "^keydown code=$GAL_P1_FIRE ")
 up=$(gal_first_poll "$log" "^keyup code=$GAL_P1_FIRE ")
@@ -47,6 +48,7 @@ sleep 0.6
 mark=$(gal_poll)
 gal_click 400 300 2 150
 gal_click 400 300 8 150
+gal_wait_line "$mark" '^wndproc WM_XBUTTONDOWN '
 gal_wait_polls 10
 log=$(gal_since "$mark")
 tb_check "one player: the middle button reaches the game's window procedure" gal_has "$log" '^wndproc WM_MBUTTONDOWN '
@@ -62,6 +64,7 @@ for step in 1 2 3 4; do
     sleep 0.05
 done
 tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
+gal_wait_line "$mark" '^poll n=.* mouse=(-?[1-9][0-9]*,|-?[0-9]+,-?[1-9])'
 tb_button_down 3
 gal_wait_polls 10
 tb_button_up 3
