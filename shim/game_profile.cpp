@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gun_devices.h"
+#include "linux_input_names.h"
 #include "platform.h"
 #include "profile_refusal.h"
 #include "profile_values.h"
@@ -143,7 +144,10 @@ bool LoadPlayerSlot(int player) {
     platform::GetPrivateProfileStringA(kGeneral, name("Player%dDevice"), "", deviceName,
                                        sizeof deviceName, shimState.iniPath);
     if (std::strcmp(shimState.multiGun, "raw") == 0 && deviceName[0] != '\0') {
-        slot.rawDevice = FindRawInputDevice(deviceName);
+        // No Raw Input device has a Unix path for a name: a Linux input device is read by the
+        // shim itself, under Wine only (StartLinuxGunReading).
+        const bool rawInput = ClassifyDeviceName(deviceName).kind == DeviceNameKind::kRawInput;
+        slot.rawDevice = rawInput ? FindRawInputDevice(deviceName) : nullptr;
         slot.rawX = 0;
         slot.rawY = 0;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "linux_input_names.h"
 #include "platform.h"
 #include "shim_state.h"
 
@@ -152,6 +153,20 @@ bool FindMouseOfSameModel(const char* saved, char* found, size_t size) {
 // The essentials first, the names last: Wine's log cuts a debug string after about 300
 // characters, and the saved name and the model of the other device then still show.
 void DescribeMissingGun(int player, const char* saved, char* text, size_t size) {
+    const DeviceNameClass name = ClassifyDeviceName(saved);
+    if (name.kind == DeviceNameKind::kLinuxInput) {
+        std::snprintf(text, size,
+                      "player %d's gun gets no input: Player%dDevice names a Linux input device, "
+                      "which is read only under Wine (\"%s\")",
+                      player, player, saved);
+        return;
+    }
+    if (name.kind == DeviceNameKind::kRefusedPath) {
+        std::snprintf(text, size,
+                      "player %d's gun gets no input: Player%dDevice \"%s\" %s", player, player,
+                      saved, name.refusal);
+        return;
+    }
     char other[kSavedNameCapacity];
     if (FindMouseOfSameModel(saved, other, sizeof other)) {
         std::snprintf(text, size,
@@ -175,6 +190,7 @@ bool SavedGunMissing(int player, char* saved, size_t size) {
         player > shimState.numPlayers || playerSlots[player - 1].rawDevice != nullptr) {
         return false;
     }
+
     char key[32];
     std::snprintf(key, sizeof key, "Player%dDevice", player);
     char name[kSavedNameCapacity];

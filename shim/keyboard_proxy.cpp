@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gun_position.h"
+#include "linux_gun_reader.h"
 #include "proxies.h"
 #include "shim_state.h"
 #include "window_hook.h"
@@ -96,6 +97,9 @@ HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWOR
                                                  LPVOID lpvData) {
     IDirectInputDeviceA* inner = InnerDevice(self);
     const HRESULT result = inner->lpVtbl->GetDeviceState(inner, cbData, lpvData);
+    // The guns read from Linux input devices first, so that this poll shows what they brought; also
+    // while the layer is off, when what they bring is dropped.
+    PumpLinuxGuns();
 
     // Another data format on the keyboard: not the 256-byte state, so nothing here applies.
     if (lpvData == nullptr || cbData < kKeyboardStateSize) return result;

@@ -141,6 +141,19 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 DWORD GetFileAttributesA(LPCSTR fileName) { return ::GetFileAttributesA(fileName); }
 void OutputDebugStringA(LPCSTR text) { ::OutputDebugStringA(text); }
+DWORD GetLastError() { return ::GetLastError(); }
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creation, DWORD flags, HANDLE templateFile) {
+    return ::CreateFileA(fileName, access, shareMode, security, creation, flags, templateFile);
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    return ::ReadFile(file, buffer, size, read, overlapped);
+}
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
+    return ::GetOverlappedResult(file, overlapped, transferred, wait);
+}
+BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
+BOOL CloseHandle(HANDLE object) { return ::CloseHandle(object); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return ::MessageBoxA(owner, text, caption, type);

@@ -7,6 +7,7 @@
 
 #include "game_profile.h"
 #include "gun_devices.h"
+#include "linux_gun_reader.h"
 #include "platform.h"
 #include "shim_state.h"
 #include "window_hook.h"
@@ -16,19 +17,6 @@ namespace {
 constexpr char kPlatformLibraryName[] = "\\DINPUT.DLL";
 // A debug line: the prefix, a reason with its names and values, and a path.
 constexpr size_t kDebugLineCapacity = 32 + kRefusalTextCapacity + kPathCapacity;
-
-// Tells a debug-output viewer (or Wine's debugstr channel) why the shim does not do its work.
-// One line, with the shim's name in front so that it can be picked out of a game's own output.
-void SendDebugLine(const char* format, ...) {
-    char line[kDebugLineCapacity];
-    int length = std::snprintf(line, sizeof line, "Morvane: ");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line + length, sizeof line - length - 1, format, args);
-    va_end(args);
-    std::strcat(line, "\n");
-    platform::OutputDebugStringA(line);
-}
 
 template <typename Function>
 void Bind(Function& slot, HMODULE module, const char* name) {
@@ -111,6 +99,10 @@ void SendMissingGunLines() {
     for (int player = 1; player <= 2; ++player) {
         char saved[kRefusalTextCapacity];
         if (!SavedGunMissing(player, saved, sizeof saved)) continue;
+        // A gun read from its Linux input device says itself whether it can be read.
+        if (linuxGunsRead.load() != 0 && linuxGunReaders[player - 1].state != LinuxGunState::kNone) {
+            continue;
+        }
         char text[kRefusalTextCapacity + kPathCapacity];
         DescribeMissingGun(player, saved, text, sizeof text);
         SendDebugLine("%s", text);
@@ -129,11 +121,24 @@ void BindRawInput() {
 
 }  // namespace
 
+// The shim's name in front, so that the line can be picked out of a game's own output.
+void SendDebugLine(const char* format, ...) {
+    char line[kDebugLineCapacity];
+    int length = std::snprintf(line, sizeof line, "Morvane: ");
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + length, sizeof line - length - 1, format, args);
+    va_end(args);
+    std::strcat(line, "\n");
+    platform::OutputDebugStringA(line);
+}
+
 void InitializeShim() {
     BindPlatformLibrary();
     BindRawInput();
     shimState.profileActive = LoadGameProfile();
     if (shimState.profileActive == 1) {
+        StartLinuxGunReading();
         SendMissingGunLines();
         HookGameWindow();
     } else {

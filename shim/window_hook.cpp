@@ -8,6 +8,7 @@
 #include "double_precision.h"
 #include "gun_buttons.h"
 #include "gun_position.h"
+#include "linux_gun_reader.h"
 #include "platform.h"
 #include "shim_state.h"
 
@@ -254,6 +255,7 @@ void HookGameWindow() {
 }
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    PumpLinuxGuns();
     switch (message) {
     // Presses on the frame, caption and caption buttons do nothing, whether the layer is on or off.
     case WM_NCLBUTTONDOWN:

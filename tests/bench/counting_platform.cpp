@@ -104,6 +104,16 @@ DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
 }
 DWORD GetFileAttributesA(LPCSTR) { bench::Unexpected("GetFileAttributesA"); }
 void OutputDebugStringA(LPCSTR) { bench::Unexpected("OutputDebugStringA"); }
+DWORD GetLastError() { bench::Unexpected("GetLastError"); }
+HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+    bench::Unexpected("CreateFileA");
+}
+BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) { bench::Unexpected("ReadFile"); }
+BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
+    bench::Unexpected("GetOverlappedResult");
+}
+BOOL CancelIo(HANDLE) { bench::Unexpected("CancelIo"); }
+BOOL CloseHandle(HANDLE) { bench::Unexpected("CloseHandle"); }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }
 int ShowCursor(BOOL) { bench::Unexpected("ShowCursor"); }
 HWND FindWindowA(LPCSTR, LPCSTR) { bench::Unexpected("FindWindowA"); }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "event_records.h"
 #include "fake_aim_targets.h"
 #include "input_event_decoder.h"
 #include "linux_gun.h"
@@ -17,39 +18,12 @@ namespace {
 
 using namespace linux_input;
 using fake::Aim;
-using Bytes = std::vector<uint8_t>;
+using namespace fake;
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const HANDLE kGun[2] = {reinterpret_cast<HANDLE>(0xA0), reinterpret_cast<HANDLE>(0xB0)};
 constexpr LPARAM kInputHandle = 0x5150;
-
-struct Event {
-    uint16_t type, code;
-    int32_t value;
-};
-constexpr Event Syn() { return {kEvSyn, kSynReport, 0}; }
-constexpr Event AbsX(int32_t v) { return {kEvAbs, kAbsX, v}; }
-constexpr Event AbsY(int32_t v) { return {kEvAbs, kAbsY, v}; }
-constexpr Event RelX(int32_t v) { return {kEvRel, kRelX, v}; }
-constexpr Event RelY(int32_t v) { return {kEvRel, kRelY, v}; }
-constexpr Event Trigger(int32_t v) { return {kEvKey, kBtnLeft, v}; }
-constexpr Event Reload(int32_t v) { return {kEvKey, kBtnRight, v}; }
-
-// One read of 16-byte records, as a 32-bit process gets them.
-Bytes Read(const std::vector<Event>& events) {
-    Bytes out;
-    uint32_t microseconds = 1000;
-    for (const Event& e : events) {
-        const uint32_t words[4] = {1718000000u, microseconds += 7919,
-                                   static_cast<uint32_t>(e.type | (e.code << 16)),
-                                   static_cast<uint32_t>(e.value)};
-        for (uint32_t word : words) {
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
-        }
-    }
-    return out;
-}
 
 // A gun that reports 0..65535, so that its values are a Raw Input report's own.
 const Bytes kFullRangeGun = {

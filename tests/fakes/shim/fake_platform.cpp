@@ -6,6 +6,7 @@
 
 #include "game_profile.h"
 #include "linux_gun.h"
+#include "linux_gun_reader.h"
 
 namespace fake {
 
@@ -24,6 +25,9 @@ void ResetShimRecords() {
     profileRefusal = ProfileRefusal{};
     linuxGunSlots[0] = LinuxGunSlot{};
     linuxGunSlots[1] = LinuxGunSlot{};
+    linuxGunReaders[0] = LinuxGunReader{};
+    linuxGunReaders[1] = LinuxGunReader{};
+    linuxGunsRead = 0;
 }
 
 }  // namespace fake
@@ -58,6 +62,19 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 DWORD GetFileAttributesA(LPCSTR fileName) { FAKE_CALL(GetFileAttributesA, fileName); }
 void OutputDebugStringA(LPCSTR text) { FAKE_VOID_CALL(OutputDebugStringA, text); }
+DWORD GetLastError() { FAKE_CALL(GetLastError); }
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creation, DWORD flags, HANDLE templateFile) {
+    FAKE_CALL(CreateFileA, fileName, access, shareMode, security, creation, flags, templateFile);
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    FAKE_CALL(ReadFile, file, buffer, size, read, overlapped);
+}
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
+    FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
+}
+BOOL CancelIo(HANDLE file) { FAKE_CALL(CancelIo, file); }
+BOOL CloseHandle(HANDLE object) { FAKE_CALL(CloseHandle, object); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     FAKE_CALL(MessageBoxA, owner, text, caption, type);

@@ -1,0 +1,216 @@
+#include "linux_gun_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "linux_gun.h"
+#include "linux_input_names.h"
+#include "platform.h"
+#include "startup.h"
+
+LinuxGunReader linuxGunReaders[2] = {};
+SharedWord<int32_t> linuxGunsRead;
+
+namespace {
+
+constexpr ULONG_PTR kStatusPending = 0x103;  // OVERLAPPED::Internal while the read is in flight
+constexpr DWORD kErrorPathNotFound = 3;
+
+// Whether `now` has reached `at` on the wrapping millisecond clock.
+bool Reached(DWORD now, DWORD at) { return static_cast<int32_t>(now - at) >= 0; }
+
+// The descriptor that the kernel publishes for the device's event node, when it belongs to a HID
+// device; 0 bytes when it cannot be read (a link names no node; a device that is not HID).
+size_t ReadReportDescriptor(const LinuxGunReader& gun, uint8_t* bytes, size_t capacity) {
+    if (gun.eventNumber < 0) return 0;
+    char path[kPathCapacity];
+    if (!WinePathOfReportDescriptor(static_cast<uint32_t>(gun.eventNumber), path, sizeof path)) {
+        return 0;
+    }
+    HANDLE file = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) return 0;
+    DWORD read = 0;
+    if (!platform::ReadFile(file, bytes, static_cast<DWORD>(capacity), &read, nullptr)) read = 0;
+    platform::CloseHandle(file);
+    return read <= capacity ? read : 0;
+}
+
+void Close(int32_t player, LinuxGunReader& gun, DWORD error, DWORD now) {
+    if (gun.state == LinuxGunState::kReading) {
+        // The buffer and the OVERLAPPED must not be written after this: wait for the cancel.
+        platform::CancelIo(gun.device);
+        DWORD ignored = 0;
+        platform::GetOverlappedResult(gun.device, &gun.overlapped, &ignored, TRUE);
+    }
+    platform::CloseHandle(gun.device);
+    gun.device = nullptr;
+    gun.state = LinuxGunState::kClosed;
+    gun.lastError = error;
+    gun.retryAt = now + kLinuxGunRetryMilliseconds;
+    StopLinuxGun(player);
+    SendDebugLine("player %d's gun (%s) is gone: %s; it is read again when it comes back",
+                  player + 1, gun.linuxPath, DescribeLinuxGunError(error));
+}
+
+// Opens the device; false, with the reason kept, when it cannot be. A failure whose reason is new
+// is said in a debug line (a gun left unplugged is told once, not every second).
+bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
+    HANDLE device = platform::CreateFileA(gun.winePath, GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
+        const DWORD error = platform::GetLastError();
+        if (error != gun.lastError) {
+            SendDebugLine("player %d's gun (%s) cannot be read: %s; it is read as soon as it can be",
+                          player + 1, gun.linuxPath, DescribeLinuxGunError(error));
+        }
+        gun.lastError = error;
+        gun.retryAt = now + kLinuxGunRetryMilliseconds;
+        return false;
+    }
+    uint8_t descriptor[kReportDescriptorCapacity];
+    const size_t length = ReadReportDescriptor(gun, descriptor, sizeof descriptor);
+    StartLinuxGun(player, descriptor, length);
+    if (gun.lastError != 0) {
+        SendDebugLine("player %d's gun (%s) is read again", player + 1, gun.linuxPath);
+    }
+    gun.device = device;
+    gun.overlapped = OVERLAPPED{};
+    gun.lastError = 0;
+    gun.state = LinuxGunState::kOpen;
+    return true;
+}
+
+// Takes what the gun's reads have brought and starts the next read, a bounded number of times.
+void Read(int32_t player, LinuxGunReader& gun) {
+    for (int32_t taken = 0; taken < kLinuxGunReadsPerPump; ++taken) {
+        DWORD bytes = 0;
+        if (gun.state == LinuxGunState::kReading) {
+            // Nothing has come: the common case, answered without a call (the platform's own test
+            // of an overlapped read, which the system updates from elsewhere).
+            if (static_cast<volatile const ULONG_PTR&>(gun.overlapped.Internal) == kStatusPending) {
+                return;
+            }
+            if (!platform::GetOverlappedResult(gun.device, &gun.overlapped, &bytes, FALSE)) {
+                const DWORD error = platform::GetLastError();
+                if (error == ERROR_IO_INCOMPLETE) return;
+                gun.state = LinuxGunState::kOpen;  // the failed read is over: nothing to cancel
+                Close(player, gun, error, platform::GetTickCount());
+                return;
+            }
+        } else {
+            gun.overlapped = OVERLAPPED{};
+            if (!platform::ReadFile(gun.device, gun.buffer, sizeof gun.buffer, &bytes,
+                                    &gun.overlapped)) {
+                const DWORD error = platform::GetLastError();
+                if (error == ERROR_IO_PENDING) {
+                    gun.state = LinuxGunState::kReading;
+                    return;
+                }
+                Close(player, gun, error, platform::GetTickCount());
+                return;
+            }
+        }
+        gun.state = LinuxGunState::kOpen;
+        // A read of nothing: the device has ended (a Unix read that returns 0).
+        if (bytes == 0) {
+            Close(player, gun, ERROR_DEVICE_NOT_CONNECTED, platform::GetTickCount());
+            return;
+        }
+        FeedLinuxGun(player, gun.buffer, bytes <= sizeof gun.buffer ? bytes : sizeof gun.buffer);
+    }
+}
+
+void PumpGun(int32_t player) {
+    LinuxGunReader& gun = linuxGunReaders[player];
+    if (gun.state == LinuxGunState::kNone) return;
+    int32_t free = 0;
+    if (!gun.claimed.compare_exchange(free, 1)) return;
+    if (gun.state == LinuxGunState::kClosed) {
+        const DWORD now = platform::GetTickCount();
+        if (Reached(now, gun.retryAt)) Open(player, gun, now);
+    }
+    if (gun.state == LinuxGunState::kOpen || gun.state == LinuxGunState::kReading) {
+        Read(player, gun);
+    }
+    gun.claimed.store(0, std::memory_order_release);
+}
+
+}  // namespace
+
+void NameLinuxGun(int32_t player, const char* linuxPath) {
+    if (player < 0 || player >= 2) return;
+    LinuxGunReader& gun = linuxGunReaders[player];
+    gun.linuxPath[0] = '\0';
+    gun.winePath[0] = '\0';
+    gun.eventNumber = -1;
+    gun.state = LinuxGunState::kNone;
+    if (linuxPath == nullptr) return;
+    if (std::strlen(linuxPath) >= sizeof gun.linuxPath ||
+        !WinePathOfInputDevice(linuxPath, gun.winePath, sizeof gun.winePath)) {
+        return;
+    }
+    std::strcpy(gun.linuxPath, linuxPath);
+    gun.eventNumber = EventNumberOfInputDevice(linuxPath);
+    gun.state = LinuxGunState::kClosed;
+}
+
+bool RunningUnderWine() {
+    HMODULE ntdll = platform::GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && platform::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool StartLinuxGunReading() {
+    bool named = false;
+    const bool raw = std::strcmp(shimState.multiGun, "raw") == 0;
+    for (int32_t player = 0; player < 2; ++player) {
+        NameLinuxGun(player, nullptr);
+        if (!raw || player >= shimState.numPlayers) continue;
+        char key[32];
+        std::snprintf(key, sizeof key, "Player%dDevice", static_cast<int>(player + 1));
+        char name[kPathCapacity];
+        platform::GetPrivateProfileStringA("General", key, "", name, sizeof name,
+                                           shimState.iniPath);
+        if (ClassifyDeviceName(name).kind != DeviceNameKind::kLinuxInput) continue;
+        NameLinuxGun(player, name);
+        named = linuxGunReaders[player].state != LinuxGunState::kNone || named;
+    }
+    if (!named || !RunningUnderWine()) {
+        NameLinuxGun(0, nullptr);
+        NameLinuxGun(1, nullptr);
+        return false;
+    }
+    const DWORD now = platform::GetTickCount();
+    for (int32_t player = 0; player < 2; ++player) {
+        LinuxGunReader& gun = linuxGunReaders[player];
+        if (gun.state == LinuxGunState::kClosed) Open(player, gun, now);
+    }
+    linuxGunsRead.store(1, std::memory_order_release);
+    return true;
+}
+
+const char* DescribeLinuxGunError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case kErrorPathNotFound:
+        return "the device is not present (plug the gun in)";
+    case ERROR_ACCESS_DENIED:
+        return "no permission to read the device (README.txt: the udev rule for light guns)";
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+        return "the device was unplugged";
+    default:
+        return "the device cannot be read";
+    }
+}
+
+namespace linux_gun_reader_detail {
+
+void Pump() {
+    PumpGun(0);
+    PumpGun(1);
+}
+
+}  // namespace linux_gun_reader_detail

@@ -1,0 +1,83 @@
+// Reading the guns named by Linux input devices, under Wine: each device is opened through Wine's
+// Z: drive for overlapped reads, and the reads that have completed are taken at each keyboard poll
+// and each message of the game window, so that the game's threads are never blocked and the shim
+// needs no thread or timer of its own. A device that goes away (unplugged) is closed, its held
+// buttons released, and it is opened again once it can be.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform_types.h"
+#include "shim_state.h"
+
+// One read takes whole records of either size (96 of 16 bytes, 64 of 24): the kernel hands out
+// only whole records, as many as fit.
+constexpr size_t kLinuxGunReadSize = 1536;
+// A HID report descriptor is at most this long (the kernel's own bound).
+constexpr size_t kReportDescriptorCapacity = 4096;
+// How long a gun that cannot be opened waits before the next try. Opening a missing file is cheap
+// but not free under Wine (a call to its server), so not at every poll.
+constexpr DWORD kLinuxGunRetryMilliseconds = 1000;
+// At most this many completed reads are taken per gun at one poll or message: a device that
+// floods cannot hold the game's thread.
+constexpr int32_t kLinuxGunReadsPerPump = 8;
+
+enum class LinuxGunState : int32_t {
+    kNone = 0,     // the player's gun is not named by a Linux input device
+    kClosed = 1,   // named, not open (not yet, not readable, or gone): tried again at retryAt
+    kOpen = 2,     // open, no read in flight
+    kReading = 3,  // a read is in flight
+};
+
+struct LinuxGunReader {
+    char linuxPath[kPathCapacity] = {};  // as the profile names it
+    char winePath[kPathCapacity] = {};   // the same device on Wine's Z: drive
+    int32_t eventNumber = -1;            // N of /dev/input/eventN; -1 for a by-id or by-path link
+    LinuxGunState state = LinuxGunState::kNone;
+    HANDLE device = nullptr;
+    OVERLAPPED overlapped = {};
+    DWORD retryAt = 0;
+    DWORD lastError = 0;  // why it was last closed or not opened; 0 while open
+    // Held by the thread that reads the gun (a keyboard poll and a window message may come on two
+    // threads); a thread that finds it held leaves the gun to the other.
+    SharedWord<int32_t> claimed;
+    uint8_t buffer[kLinuxGunReadSize] = {};
+};
+
+// Index 0 for player 1, as playerSlots.
+extern LinuxGunReader linuxGunReaders[2];
+// 1 once start-up has found Wine and a gun named by a Linux input device: the only thing that the
+// keyboard poll and the window procedure look at otherwise.
+extern SharedWord<int32_t> linuxGunsRead;
+
+// The player's gun is the Linux input device at linuxPath (accepted by ClassifyDeviceName), or,
+// with null, none.
+void NameLinuxGun(int32_t player, const char* linuxPath);
+
+// Whether this process runs under Wine (ntdll exports wine_get_version). Linux input devices are
+// read only there: on Windows such a name finds no device, as an unknown Raw Input name does not.
+bool RunningUnderWine();
+
+// Start-up, profile accepted: names the guns whose PlayerNDevice is a Linux input device (raw
+// mode, players up to NumPlayers) and, under Wine, opens each and says in a debug line each one
+// that cannot be read yet, and why. False when nothing is read this way (no gun named so, or not
+// under Wine: on Windows such a name finds no device, and the missing-gun line says so).
+bool StartLinuxGunReading();
+
+// Takes the completed reads of every open gun and starts the next ones; opens again a gun whose
+// time to retry has come. Called at each keyboard poll and each message of the game window.
+inline void PumpLinuxGuns();
+
+// What a failed open or read means for the player, as words that complete "player 1's gun
+// (/dev/input/...) ...".
+const char* DescribeLinuxGunError(DWORD error);
+
+namespace linux_gun_reader_detail {
+void Pump();
+}
+
+inline void PumpLinuxGuns() {
+    if (linuxGunsRead.load() == 0) return;
+    linux_gun_reader_detail::Pump();
+}

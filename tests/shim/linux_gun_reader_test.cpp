@@ -1,0 +1,442 @@
+// Reading guns from Linux input devices under Wine, against a fake device that behaves as Wine's
+// overlapped reads of an event node do: a read stays pending until records come, completes with
+// them, and fails once the device is unplugged.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "event_records.h"
+#include "fake_aim_targets.h"
+#include "linux_gun.h"
+#include "linux_gun_reader.h"
+#include "shim_test.h"
+#include "slot_state.h"
+#include "window_hook.h"
+
+namespace {
+
+using namespace fake;
+
+const HWND kWindow = reinterpret_cast<HWND>(0x1000);
+const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
+const HMODULE kNtdll = reinterpret_cast<HMODULE>(0x7000);
+constexpr ULONG_PTR kPending = 0x103;
+constexpr ULONG_PTR kFailedStatus = 0xC000000E;  // what a read of an unplugged device ends with
+
+// A gun that reports 0..1023: its descriptor must be read for the aim to come out right.
+const Bytes kSmallRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15,
+                              0x00, 0x26, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0};
+
+// One Linux input device as Wine shows it on the Z: drive.
+struct FakeDevice {
+    std::string path;            // Z:\dev\input\...
+    std::string descriptorPath;  // Z:\sys\...\report_descriptor, empty: none
+    Bytes descriptor;
+    bool present = true;
+    DWORD openError = 0;       // when set, opening fails with it
+    bool immediate = false;    // reads complete at once when records wait (ReadFile TRUE)
+    std::vector<Bytes> queued;  // records that came while no read was in flight
+    HANDLE handle = nullptr;   // open, or null
+    LPOVERLAPPED inFlight = nullptr;
+    uint8_t* target = nullptr;
+    int opens = 0;
+    int reads = 0;
+};
+
+class LinuxGunReaderTest : public ShimTest {
+protected:
+    void SetUp() override {
+        ShimTest::SetUp();
+        lines.clear();
+        underWine = true;
+        now = 50000;
+        resultCalls = closes = 0;
+        aims.Install(fakes(), kWindow);
+        fakes().GetPropA = [](HWND, LPCSTR) { return HANDLE{}; };
+        fakes().CallWindowProcA = [](WNDPROC, HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; };
+        fakes().GetDesktopWindow = [] { return kDesktop; };
+        fakes().GetWindowRect = [](HWND, LPRECT rect) {
+            *rect = RECT{0, 0, 1024, 768};
+            return BOOL{1};
+        };
+        fakes().GetTickCount = [this] { return now; };
+        fakes().GetLastError = [this] { return lastError; };
+        fakes().OutputDebugStringA = [this](LPCSTR text) { lines.push_back(text); };
+        fakes().GetModuleHandleA = [](LPCSTR name) {
+            return std::strcmp(name, "ntdll.dll") == 0 ? kNtdll : HMODULE{};
+        };
+        fakes().GetProcAddress = [this](HMODULE module, LPCSTR name) {
+            const bool wine = underWine && module == kNtdll &&
+                              std::strcmp(name, "wine_get_version") == 0;
+            return wine ? reinterpret_cast<FARPROC>(0x7100) : FARPROC{};
+        };
+        fakes().GetPrivateProfileStringA = [this](LPCSTR, LPCSTR key, LPCSTR fallback, LPSTR out,
+                                                  DWORD size, LPCSTR) {
+            const std::string& value = std::strcmp(key, "Player1Device") == 0   ? saved[0]
+                                       : std::strcmp(key, "Player2Device") == 0 ? saved[1]
+                                                                                 : std::string(fallback);
+            std::snprintf(out, size, "%s", value.c_str());
+            return static_cast<DWORD>(std::strlen(out));
+        };
+        fakes().CreateFileA = [this](LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
+                                     DWORD flags, HANDLE) { return Open(path, flags); };
+        fakes().ReadFile = [this](HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                                  LPOVERLAPPED overlapped) {
+            return ReadFrom(file, static_cast<uint8_t*>(buffer), size, read, overlapped);
+        };
+        fakes().GetOverlappedResult = [this](HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes,
+                                             BOOL) {
+            ++resultCalls;
+            EXPECT_NE(file, nullptr);
+            if (overlapped->Internal == kPending) {
+                lastError = ERROR_IO_INCOMPLETE;
+                return BOOL{0};
+            }
+            *bytes = static_cast<DWORD>(overlapped->InternalHigh);
+            if (overlapped->Internal != 0) {
+                lastError = overlapped->Internal == kFailedStatus ? ERROR_DEVICE_NOT_CONNECTED
+                                                                  : ERROR_OPERATION_ABORTED;
+                return BOOL{0};
+            }
+            return BOOL{1};
+        };
+        fakes().CancelIo = [this](HANDLE file) {
+            for (FakeDevice& device : devices) {
+                if (device.handle == file && device.inFlight != nullptr) {
+                    device.inFlight->Internal = 0xC0000120;  // cancelled
+                    device.inFlight = nullptr;
+                }
+            }
+            return BOOL{1};
+        };
+        fakes().CloseHandle = [this](HANDLE file) {
+            ++closes;
+            for (FakeDevice& device : devices) {
+                if (device.handle == file) {
+                    EXPECT_EQ(device.inFlight, nullptr) << "closed with a read in flight";
+                    device.handle = nullptr;
+                }
+            }
+            return BOOL{1};
+        };
+        std::strcpy(shimState.multiGun, "raw");
+        shimState.numPlayers = 2;
+        shimState.rawInputRegistered = 1;
+        for (int player = 0; player < 2; ++player) {
+            playerSlots[player].hideGunSight = 0;
+            playerSlots[player].rawX = 512;
+            playerSlots[player].rawY = 384;
+        }
+        devices.assign(2, FakeDevice{});
+        devices[0].path = "Z:\\dev\\input\\event7";
+        devices[0].descriptorPath = "Z:\\sys\\class\\input\\event7\\device\\device\\report_descriptor";
+        devices[0].descriptor = kSmallRangeGun;
+        devices[1].path = "Z:\\dev\\input\\by-path\\pci-0000:00:14.0-usb-0:2:1.0-event-mouse";
+        saved[0] = "/dev/input/event7";
+        saved[1] = "/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse";
+    }
+
+    HANDLE Open(LPCSTR path, DWORD flags) {
+        for (size_t i = 0; i < devices.size(); ++i) {
+            FakeDevice& device = devices[i];
+            if (path == device.descriptorPath && device.present) {
+                EXPECT_EQ(flags & FILE_FLAG_OVERLAPPED, 0u);
+                return DescriptorHandle(i);
+            }
+            if (path != device.path) continue;
+            if (!device.present || device.openError != 0) {
+                lastError = device.present ? device.openError : ERROR_FILE_NOT_FOUND;
+                return INVALID_HANDLE_VALUE;
+            }
+            EXPECT_EQ(device.handle, nullptr) << "opened twice";
+            EXPECT_NE(flags & FILE_FLAG_OVERLAPPED, 0u);
+            ++device.opens;
+            device.handle = reinterpret_cast<HANDLE>(0x500 + 0x10 * i + device.opens);
+            return device.handle;
+        }
+        lastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+
+    static HANDLE DescriptorHandle(size_t i) { return reinterpret_cast<HANDLE>(0x900 + i); }
+
+    BOOL ReadFrom(HANDLE file, uint8_t* buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+        for (size_t i = 0; i < devices.size(); ++i) {
+            FakeDevice& device = devices[i];
+            if (file == DescriptorHandle(i)) {
+                EXPECT_EQ(overlapped, nullptr);
+                std::memcpy(buffer, device.descriptor.data(), device.descriptor.size());
+                *read = static_cast<DWORD>(device.descriptor.size());
+                return BOOL{1};
+            }
+            if (file != device.handle) continue;
+            EXPECT_NE(overlapped, nullptr);
+            EXPECT_EQ(device.inFlight, nullptr) << "two reads in flight";
+            EXPECT_EQ(size % 48, 0u) << "room for whole records of either size";
+            ++device.reads;
+            if (!device.present) {
+                lastError = ERROR_DEVICE_NOT_CONNECTED;
+                return BOOL{0};
+            }
+            if (device.immediate && !device.queued.empty()) {
+                const Bytes bytes = device.queued.front();
+                device.queued.erase(device.queued.begin());
+                std::memcpy(buffer, bytes.data(), bytes.size());
+                *read = static_cast<DWORD>(bytes.size());
+                overlapped->Internal = 0;
+                overlapped->InternalHigh = bytes.size();
+                return BOOL{1};
+            }
+            overlapped->Internal = kPending;
+            device.inFlight = overlapped;
+            device.target = buffer;
+            if (!device.queued.empty()) {
+                const Bytes bytes = device.queued.front();
+                device.queued.erase(device.queued.begin());
+                Complete(device, bytes);
+            }
+            lastError = ERROR_IO_PENDING;
+            return BOOL{0};
+        }
+        ADD_FAILURE() << "read of a handle never opened";
+        return BOOL{0};
+    }
+
+    // The records come, as Wine delivers them: into the read in flight, or queued for the next.
+    void Deliver(int player, const Bytes& bytes) {
+        FakeDevice& device = devices[player];
+        if (device.inFlight == nullptr) {
+            device.queued.push_back(bytes);
+            return;
+        }
+        Complete(device, bytes);
+    }
+    static void Complete(FakeDevice& device, const Bytes& bytes) {
+        if (!bytes.empty()) std::memcpy(device.target, bytes.data(), bytes.size());
+        device.inFlight->InternalHigh = bytes.size();
+        device.inFlight->Internal = 0;
+        device.inFlight = nullptr;
+    }
+
+    void Unplug(int player) {
+        FakeDevice& device = devices[player];
+        device.present = false;
+        if (device.inFlight != nullptr) {
+            device.inFlight->Internal = kFailedStatus;
+            device.inFlight = nullptr;
+        }
+    }
+
+    bool LineSays(const std::string& words) const {
+        for (const std::string& line : lines) {
+            if (line.find(words) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    SlotState StateOf(int player) const { return SlotStateOf(player, aims); }
+
+    AimTargets aims;
+    std::vector<FakeDevice> devices;
+    std::string saved[2];
+    std::vector<std::string> lines;
+    bool underWine = true;
+    DWORD now = 50000;
+    DWORD lastError = 0;
+    int resultCalls = 0;
+    int closes = 0;
+};
+
+const Bytes kPull = Read({AbsX(512), AbsY(256), Trigger(1), Syn()});
+const Bytes kRelease = Read({Trigger(0), Syn()});
+
+TEST_F(LinuxGunReaderTest, StartUpOpensEachGunAndItsPullsReachThePoll) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    EXPECT_EQ(devices[0].opens, 1);
+    EXPECT_EQ(devices[1].opens, 1);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+
+    PumpLinuxGuns();  // reads go out; nothing has come
+    ASSERT_NE(devices[0].inFlight, nullptr);
+    ASSERT_NE(devices[1].inFlight, nullptr);
+    Deliver(0, kPull);
+    PumpLinuxGuns();
+    // 512 of 0..1023 (from the descriptor): the middle of the 1024-pixel desktop, less a rounding.
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1);
+    EXPECT_EQ(playerSlots[0].rawX, 512);
+    EXPECT_EQ(playerSlots[0].rawY, 192);
+    EXPECT_EQ(playerSlots[1].triggerHeld, 0) << "player 2's gun brought nothing";
+    EXPECT_NE(devices[0].inFlight, nullptr) << "the next read is out";
+
+    // Player 2's link names no event node: no descriptor, the common range 0..32767.
+    Deliver(1, Read({AbsX(16384), AbsY(32767), Trigger(1), Syn()}));
+    Deliver(0, kRelease);
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    EXPECT_EQ(playerSlots[1].triggerHeld, 1);
+    EXPECT_EQ(playerSlots[1].rawX, 512);
+    EXPECT_EQ(playerSlots[1].rawY, 768);
+}
+
+// Which guns are read: only Linux input device names of players in use, in raw mode, under Wine.
+TEST_F(LinuxGunReaderTest, OnlyPlayersNamedByADeviceInRawModeUnderWineAreRead) {
+    const struct {
+        const char* name;
+        const char* multiGun;
+        int32_t numPlayers;
+        const char* player1;
+        const char* player2;
+        bool wine;
+        bool reading;
+    } cases[] = {
+        {"both", "raw", 2, "/dev/input/event7",
+         "/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse", true, true},
+        {"player 1 only", "raw", 2, "/dev/input/event7", "", true, true},
+        {"not under Wine", "raw", 2, "/dev/input/event7", "", false, false},
+        {"switch mode", "switch", 2, "/dev/input/event7", "", true, false},
+        {"player 2 not in use", "raw", 1, "", "/dev/input/event7", true, false},
+        {"a Raw Input name", "raw", 2, "\\\\?\\HID#VID_0B9A&PID_016A#7&1&0&0000#{x}", "", true, false},
+        {"refused paths", "raw", 2, "/dev/input/mouse0", "/dev/input/../../etc/passwd", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::strcpy(shimState.multiGun, c.multiGun);
+        shimState.numPlayers = c.numPlayers;
+        saved[0] = c.player1;
+        saved[1] = c.player2;
+        underWine = c.wine;
+        EXPECT_EQ(StartLinuxGunReading(), c.reading);
+        EXPECT_EQ(devices[0].opens, c.reading ? 1 : 0);
+        EXPECT_EQ(devices[1].opens, c.reading && c.player2[0] != '\0' ? 1 : 0);
+        if (c.reading) {
+            for (FakeDevice& device : devices) {
+                if (device.handle != nullptr) fakes().CloseHandle(device.handle);
+            }
+            continue;
+        }
+        // Nothing more is asked of the platform, at any poll or message.
+        fakes().CreateFileA = nullptr;
+        fakes().GetOverlappedResult = nullptr;
+        fakes().GetTickCount = nullptr;
+        PumpLinuxGuns();
+        GameWindowProc(kWindow, WM_NULL, 0, 0);
+    }
+}
+
+// An idle gun costs the poll no call: a read in flight is seen to be pending from its record.
+TEST_F(LinuxGunReaderTest, AnIdleGunCostsThePollNoCall) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    fakes().ReadFile = nullptr;
+    fakes().GetOverlappedResult = nullptr;
+    fakes().GetTickCount = nullptr;
+    fakes().CreateFileA = nullptr;
+    for (int poll = 0; poll < 100; ++poll) PumpLinuxGuns();
+}
+
+// Unplugged with the trigger held: the key is let go, the handle closed, the player told; tries
+// to open it again wait a second between them; plugged back in, it plays again.
+TEST_F(LinuxGunReaderTest, AnUnpluggedGunLetsGoAndIsReadAgainWhenItComesBack) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    Deliver(0, kPull);
+    PumpLinuxGuns();
+    ASSERT_EQ(playerSlots[0].triggerHeld, 1);
+
+    Unplug(0);
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    EXPECT_EQ(devices[0].handle, nullptr);
+    EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) is gone")) << ::testing::PrintToString(lines);
+    EXPECT_NE(devices[1].inFlight, nullptr) << "player 2's gun reads on";
+
+    now += kLinuxGunRetryMilliseconds - 1;
+    PumpLinuxGuns();
+    EXPECT_EQ(devices[0].opens, 1) << "no try before a second has passed";
+    now += 1;
+    PumpLinuxGuns();
+    now += kLinuxGunRetryMilliseconds;
+    PumpLinuxGuns();
+    // Gone, then not there: each told once, not at every try.
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) cannot be read: the device is not present"));
+
+    devices[0].present = true;
+    now += kLinuxGunRetryMilliseconds;
+    PumpLinuxGuns();
+    EXPECT_EQ(devices[0].opens, 2);
+    EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) is read again"));
+    Deliver(0, kPull);
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1);
+}
+
+// A gun that cannot be opened at start-up is named with the cause and the fix, and read once it
+// can be.
+TEST_F(LinuxGunReaderTest, AGunThatCannotBeOpenedIsNamedWithTheCause) {
+    const struct {
+        DWORD error;
+        bool present;
+        const char* words;
+    } cases[] = {
+        {ERROR_ACCESS_DENIED, true, "no permission to read the device (README.txt: the udev rule"},
+        {0, false, "the device is not present (plug the gun in)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        SetUp();
+        devices[1].openError = c.error;
+        devices[1].present = c.present;
+        ASSERT_TRUE(StartLinuxGunReading());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("player 2's gun (/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-"
+                                "event-mouse) cannot be read: "),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.words), std::string::npos) << lines[0];
+        devices[1].openError = 0;
+        devices[1].present = true;
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+        Deliver(1, kPull);
+        PumpLinuxGuns();
+        EXPECT_EQ(playerSlots[1].triggerHeld, 1);
+        for (FakeDevice& device : devices) {
+            if (device.inFlight != nullptr) fakes().CancelIo(device.handle);
+        }
+    }
+}
+
+// Reads that complete at once, and a read of nothing (the device ended).
+TEST_F(LinuxGunReaderTest, ReadsThatCompleteAtOnceAreTakenAFewAtATime) {
+    devices[0].immediate = true;
+    ASSERT_TRUE(StartLinuxGunReading());
+    for (int i = 0; i < 10; ++i) Deliver(0, i % 2 == 0 ? kPull : kRelease);
+    PumpLinuxGuns();
+    EXPECT_EQ(devices[0].reads, kLinuxGunReadsPerPump) << "a flood cannot hold the poll";
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    PumpLinuxGuns();
+    EXPECT_EQ(devices[0].reads, 11);
+    EXPECT_NE(devices[0].inFlight, nullptr);
+
+    Complete(devices[0], Bytes{});
+    PumpLinuxGuns();
+    EXPECT_EQ(devices[0].handle, nullptr);
+    EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) is gone"));
+}
+
+// A poll and a window message on two threads: one that finds the gun held by the other leaves it.
+TEST_F(LinuxGunReaderTest, AGunHeldByAnotherThreadIsLeftToIt) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    Deliver(0, kPull);
+    linuxGunReaders[0].claimed = 1;
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    linuxGunReaders[0].claimed = 0;
+    GameWindowProc(kWindow, WM_NULL, 0, 0);
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1) << "the window's messages read the guns too";
+}
+
+}  // namespace
