@@ -93,6 +93,27 @@ TEST_F(GunDevicesTest, MissingGunNamesTheMouseOfTheSameModel) {
     EXPECT_EQ(std::strlen(cut), sizeof cut - 1);
 }
 
+// A Linux input device saved for a gun, on Windows: read only under Wine; a path that is refused
+// says why. Neither is looked for among the Raw Input mice.
+TEST_F(GunDevicesTest, MissingGunNamedByAPathSaysWhy) {
+    const struct {
+        const char* saved;
+        const char* text;
+    } cases[] = {
+        {"/dev/input/by-id/usb-Gun-event-mouse",
+         "player 1's gun gets no input: Player1Device names a Linux input device, which is read "
+         "only under Wine (\"/dev/input/by-id/usb-Gun-event-mouse\")"},
+        {"/dev/input/mouse0",
+         "player 1's gun gets no input: Player1Device \"/dev/input/mouse0\" is neither "
+         "/dev/input/eventN nor a link below /dev/input/by-id or /dev/input/by-path"},
+    };
+    for (const auto& c : cases) {
+        char text[1024];
+        DescribeMissingGun(1, c.saved, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
 // Only a player that the loader read, in raw mode, with a saved name that its look-up missed.
 TEST_F(GunDevicesTest, SavedGunMissingOnlyForLoadedRawPlayersWithoutTheirDevice) {
     profile.Write("[General]\r\nPlayer1Device=gone\r\nPlayer2Device=\r\n");
