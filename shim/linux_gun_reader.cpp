@@ -13,7 +13,6 @@ SharedWord<int32_t> linuxGunsRead;
 
 namespace {
 
-constexpr ULONG_PTR kStatusPending = 0x103;  // OVERLAPPED::Internal while the read is in flight
 constexpr DWORD kErrorPathNotFound = 3;
 
 // Whether `now` has reached `at` on the wrapping millisecond clock.
@@ -87,11 +86,7 @@ void Read(int32_t player, LinuxGunReader& gun) {
     for (int32_t taken = 0; taken < kLinuxGunReadsPerPump; ++taken) {
         DWORD bytes = 0;
         if (gun.state == LinuxGunState::kReading) {
-            // Nothing has come: the common case, answered without a call (the platform's own test
-            // of an overlapped read, which the system updates from elsewhere).
-            if (static_cast<volatile const ULONG_PTR&>(gun.overlapped.Internal) == kStatusPending) {
-                return;
-            }
+            if (linux_gun_reader_detail::InFlight(gun.overlapped)) return;
             if (!platform::GetOverlappedResult(gun.device, &gun.overlapped, &bytes, FALSE)) {
                 const DWORD error = platform::GetLastError();
                 if (error == ERROR_IO_INCOMPLETE) return;
@@ -124,7 +119,7 @@ void Read(int32_t player, LinuxGunReader& gun) {
 
 void PumpGun(int32_t player) {
     LinuxGunReader& gun = linuxGunReaders[player];
-    if (gun.state == LinuxGunState::kNone) return;
+    if (linux_gun_reader_detail::Idle(gun)) return;
     int32_t free = 0;
     if (!gun.claimed.compare_exchange(free, 1)) return;
     if (gun.state == LinuxGunState::kClosed) {

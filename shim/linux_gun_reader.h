@@ -34,7 +34,8 @@ struct LinuxGunReader {
     char linuxPath[kPathCapacity] = {};  // as the profile names it
     char winePath[kPathCapacity] = {};   // the same device on Wine's Z: drive
     int32_t eventNumber = -1;            // N of /dev/input/eventN; -1 for a by-id or by-path link
-    LinuxGunState state = LinuxGunState::kNone;
+    // Read without the claim by the idle check of every poll; written only under it.
+    SharedWord<LinuxGunState> state{LinuxGunState::kNone};
     HANDLE device = nullptr;
     OVERLAPPED overlapped = {};
     DWORD retryAt = 0;
@@ -75,9 +76,27 @@ const char* DescribeLinuxGunError(DWORD error);
 
 namespace linux_gun_reader_detail {
 void Pump();
+
+constexpr ULONG_PTR kStatusPending = 0x103;  // OVERLAPPED::Internal while the read is in flight
+
+// Whether the read is still in flight: the platform's own test of an overlapped read, whose record
+// the system updates from elsewhere.
+inline bool InFlight(const OVERLAPPED& overlapped) {
+    return static_cast<volatile const ULONG_PTR&>(overlapped.Internal) == kStatusPending;
 }
 
+// Nothing to do for the gun: none named, or a read in flight that nothing has completed (the
+// common case). Read without the claim: a read that completes meanwhile is taken at the next poll.
+inline bool Idle(const LinuxGunReader& gun) {
+    const LinuxGunState state = gun.state;
+    return state == LinuxGunState::kNone ||
+           (state == LinuxGunState::kReading && InFlight(gun.overlapped));
+}
+}  // namespace linux_gun_reader_detail
+
 inline void PumpLinuxGuns() {
+    using namespace linux_gun_reader_detail;
     if (linuxGunsRead.load() == 0) return;
-    linux_gun_reader_detail::Pump();
+    if (Idle(linuxGunReaders[0]) && Idle(linuxGunReaders[1])) return;
+    Pump();
 }

@@ -14,6 +14,7 @@
 
 #include "counting_platform.h"
 #include "gun_position.h"
+#include "linux_gun_reader.h"
 #include "proxies.h"
 #include "shim_state.h"
 #include "stand_in_device.h"
@@ -55,6 +56,9 @@ void StartedWithTwoGuns(void* memory) {
     realLibrary.GetRawInputData = &StandInGetRawInputData;
     realKeyboard.state = realKeys;
     realKeyboard.stateSize = sizeof realKeys;
+    linuxGunReaders[0] = LinuxGunReader{};
+    linuxGunReaders[1] = LinuxGunReader{};
+    linuxGunsRead = 0;
 }
 
 void SetHeld(int32_t trigger, int32_t reload) {
@@ -87,6 +91,16 @@ void TwoGunsFiring() {
     SetHeld(1, 1);
     for (PlayerSlot& slot : playerSlots) slot.hideGunSight = 1;
 }
+// Both guns read from Linux input devices under Wine, with nothing coming: a read in flight each.
+void TwoLinuxGunsIdle() {
+    std::strcpy(shimState.multiGun, "raw");
+    for (LinuxGunReader& gun : linuxGunReaders) {
+        gun.state = LinuxGunState::kReading;
+        gun.device = kGunDevice;
+        gun.overlapped.Internal = 0x103;  // pending
+    }
+    linuxGunsRead = 1;
+}
 void TwoSightsParked() {
     SetHeld(0, 0);
     for (PlayerSlot& slot : playerSlots) slot.hideGunSight = 1;
@@ -111,6 +125,7 @@ void RawModeTriggerPull() {
     RawMode();
     report.data.mouse.usButtonFlags = RI_MOUSE_LEFT_BUTTON_DOWN;
 }
+void PassMessage() { GameWindowProc(bench::kGameWindow, WM_NULL, 0, 0); }
 void SendReport() { GameWindowProc(bench::kGameWindow, WM_INPUT, 0, 0x5150); }
 
 template <const char* kType>
@@ -128,6 +143,9 @@ const Path kPaths[] = {
     {"keyboard poll, layer off", &LayerOff, &PollKeyboard},
     {"keyboard poll, two guns idle", &TwoGunsIdle, &PollKeyboard},
     {"keyboard poll, two guns firing", &TwoGunsFiring, &PollKeyboard},
+    {"keyboard poll, two Linux input guns idle", &TwoLinuxGunsIdle, &PollKeyboard},
+    {"window message, passed on", &Nothing, &PassMessage},
+    {"window message, two Linux input guns idle", &TwoLinuxGunsIdle, &PassMessage},
     {"keyboard poll, two sights parked", &TwoSightsParked, &PollKeyboard},
     {"window, switch mode, trigger press", &Nothing, &PressTrigger},
     {"window, switch mode, trigger release", &Nothing, &ReleaseTrigger},
