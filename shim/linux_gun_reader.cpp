@@ -18,16 +18,48 @@ constexpr DWORD kErrorPathNotFound = 3;
 // Whether `now` has reached `at` on the wrapping millisecond clock.
 bool Reached(DWORD now, DWORD at) { return static_cast<int32_t>(now - at) >= 0; }
 
-// The descriptor that the kernel publishes for the device's event node, when it belongs to a HID
-// device; 0 bytes when it cannot be read (a link names no node; a device that is not HID).
-size_t ReadReportDescriptor(const LinuxGunReader& gun, uint8_t* bytes, size_t capacity) {
-    if (gun.eventNumber < 0) return 0;
-    char path[kPathCapacity];
-    if (!WinePathOfReportDescriptor(static_cast<uint32_t>(gun.eventNumber), path, sizeof path)) {
-        return 0;
+HANDLE OpenForReading(const char* path) {
+    return platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// N of the event node that an open by-id or by-path link leads to: the node that is the same file
+// (Wine gives a file's device and inode as its volume and index). Win32 cannot read a link, and
+// the node may change each time the gun is plugged in, so this is asked at each open. -1 when no
+// node that can be opened is that file.
+int32_t EventNumberOfLink(HANDLE device) {
+    BY_HANDLE_FILE_INFORMATION link = {};
+    if (!platform::GetFileInformationByHandle(device, &link)) return -1;
+    for (int32_t number = 0; number < kEventNodesSearched; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/dev/input/event%d", static_cast<int>(number));
+        char path[kPathCapacity];
+        if (!WinePathOfInputDevice(name, path, sizeof path)) return -1;
+        HANDLE node = OpenForReading(path);
+        if (node == INVALID_HANDLE_VALUE || node == nullptr) continue;
+        BY_HANDLE_FILE_INFORMATION information = {};
+        const bool same = platform::GetFileInformationByHandle(node, &information) != FALSE &&
+                          SameFile(information, link);
+        platform::CloseHandle(node);
+        if (same) return number;
     }
-    HANDLE file = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    return -1;
+}
+
+// The descriptor that the kernel publishes for the device's event node, when it belongs to a HID
+// device; 0 bytes when it cannot be read (a device that is not HID, such as one made by uinput).
+size_t ReadReportDescriptor(const LinuxGunReader& gun, HANDLE device, uint8_t* bytes,
+                            size_t capacity) {
+    const int32_t number = gun.eventNumber >= 0 ? gun.eventNumber : EventNumberOfLink(device);
+    if (number < 0) return 0;
+    char path[kPathCapacity];
+    if (!WinePathOfReportDescriptor(static_cast<uint32_t>(number), path, sizeof path)) return 0;
+    HANDLE file = OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) return 0;
     DWORD read = 0;
     if (!platform::ReadFile(file, bytes, static_cast<DWORD>(capacity), &read, nullptr)) read = 0;
@@ -69,7 +101,7 @@ bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
         return false;
     }
     uint8_t descriptor[kReportDescriptorCapacity];
-    const size_t length = ReadReportDescriptor(gun, descriptor, sizeof descriptor);
+    const size_t length = ReadReportDescriptor(gun, device, descriptor, sizeof descriptor);
     StartLinuxGun(player, descriptor, length);
     if (gun.lastError != 0) {
         SendDebugLine("player %d's gun (%s) is read again", player + 1, gun.linuxPath);

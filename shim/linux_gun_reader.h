@@ -19,6 +19,8 @@ constexpr size_t kReportDescriptorCapacity = 4096;
 // How long a gun that cannot be opened waits before the next try. Opening a missing file is cheap
 // but not free under Wine (a call to its server), so not at every poll.
 constexpr DWORD kLinuxGunRetryMilliseconds = 1000;
+// The event nodes /dev/input/event0 to event63 are searched for the node that a link leads to.
+constexpr int32_t kEventNodesSearched = 64;
 // At most this many completed reads are taken per gun at one poll or message: a device that
 // floods cannot hold the game's thread.
 constexpr int32_t kLinuxGunReadsPerPump = 8;

@@ -153,6 +153,9 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
 BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    return ::GetFileInformationByHandle(file, information);
+}
 BOOL CloseHandle(HANDLE object) { return ::CloseHandle(object); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

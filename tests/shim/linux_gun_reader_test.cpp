@@ -30,6 +30,7 @@ const Bytes kSmallRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x
 // One Linux input device as Wine shows it on the Z: drive.
 struct FakeDevice {
     std::string path;            // Z:\dev\input\...
+    std::string nodePath;        // the event node that a link leads to, empty for a node
     std::string descriptorPath;  // Z:\sys\...\report_descriptor, empty: none
     Bytes descriptor;
     bool present = true;
@@ -109,6 +110,16 @@ protected:
             }
             return BOOL{1};
         };
+        fakes().GetFileInformationByHandle = [this](HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+            for (size_t i = 0; i < devices.size(); ++i) {
+                if (file != devices[i].handle && file != IdentityHandle(i)) continue;
+                *info = BY_HANDLE_FILE_INFORMATION{};
+                info->dwVolumeSerialNumber = 0x16;
+                info->nFileIndexLow = static_cast<DWORD>(400 + i);
+                return BOOL{1};
+            }
+            return BOOL{0};
+        };
         fakes().CloseHandle = [this](HANDLE file) {
             ++closes;
             for (FakeDevice& device : devices) {
@@ -132,6 +143,9 @@ protected:
         devices[0].descriptorPath = "Z:\\sys\\class\\input\\event7\\device\\device\\report_descriptor";
         devices[0].descriptor = kSmallRangeGun;
         devices[1].path = "Z:\\dev\\input\\by-path\\pci-0000:00:14.0-usb-0:2:1.0-event-mouse";
+        devices[1].nodePath = "Z:\\dev\\input\\event12";
+        devices[1].descriptorPath = "Z:\\sys\\class\\input\\event12\\device\\device\\report_descriptor";
+        devices[1].descriptor = kSmallRangeGun;
         saved[0] = "/dev/input/event7";
         saved[1] = "/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse";
     }
@@ -142,6 +156,11 @@ protected:
             if (path == device.descriptorPath && device.present) {
                 EXPECT_EQ(flags & FILE_FLAG_OVERLAPPED, 0u);
                 return DescriptorHandle(i);
+            }
+            // Opened to be told apart from other nodes by its file index.
+            const bool node = device.nodePath.empty() ? path == device.path : path == device.nodePath;
+            if (node && device.present && (flags & FILE_FLAG_OVERLAPPED) == 0) {
+                return IdentityHandle(i);
             }
             if (path != device.path) continue;
             if (!device.present || device.openError != 0) {
@@ -159,6 +178,7 @@ protected:
     }
 
     static HANDLE DescriptorHandle(size_t i) { return reinterpret_cast<HANDLE>(0x900 + i); }
+    static HANDLE IdentityHandle(size_t i) { return reinterpret_cast<HANDLE>(0x700 + i); }
 
     BOOL ReadFrom(HANDLE file, uint8_t* buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
         for (size_t i = 0; i < devices.size(); ++i) {
@@ -268,14 +288,32 @@ TEST_F(LinuxGunReaderTest, StartUpOpensEachGunAndItsPullsReachThePoll) {
     EXPECT_EQ(playerSlots[1].triggerHeld, 0) << "player 2's gun brought nothing";
     EXPECT_NE(devices[0].inFlight, nullptr) << "the next read is out";
 
-    // Player 2's link names no event node: no descriptor, the common range 0..32767.
-    Deliver(1, Read({AbsX(16384), AbsY(32767), Trigger(1), Syn()}));
+    // Player 2's link leads to event12, whose descriptor gives the range.
+    Deliver(1, Read({AbsX(512), AbsY(1023), Trigger(1), Syn()}));
     Deliver(0, kRelease);
     PumpLinuxGuns();
     EXPECT_EQ(playerSlots[0].triggerHeld, 0);
     EXPECT_EQ(playerSlots[1].triggerHeld, 1);
     EXPECT_EQ(playerSlots[1].rawX, 512);
     EXPECT_EQ(playerSlots[1].rawY, 768);
+}
+
+// A link whose node cannot be found, or a node without a descriptor (a device that is not HID):
+// the common range 0..32767.
+TEST_F(LinuxGunReaderTest, WithoutADescriptorTheCommonRangeIsUsed) {
+    for (const char* lacking : {"node", "descriptor"}) {
+        SCOPED_TRACE(lacking);
+        SetUp();
+        if (std::string(lacking) == "node") devices[1].nodePath = "Z:\\dev\\input\\event99";
+        devices[1].descriptorPath.clear();
+        ASSERT_TRUE(StartLinuxGunReading());
+        PumpLinuxGuns();
+        Deliver(1, Read({AbsX(16384), AbsY(32767), Syn()}));
+        PumpLinuxGuns();
+        EXPECT_EQ(playerSlots[1].rawX, 512);
+        EXPECT_EQ(playerSlots[1].rawY, 768);
+        for (FakeDevice& device : devices) fakes().CancelIo(device.handle);
+    }
 }
 
 // Which guns are read: only Linux input device names of players in use, in raw mode, under Wine.
