@@ -43,7 +43,7 @@ gun_setup() {
     local module
     for module in uhid hid-generic evdev; do
         # Built into some kernels: then there is no module, and nothing to load.
-        modprobe "$module" 2>/dev/null || grep -qw "${module//-/_}" "/lib/modules/$(uname -r)/modules.builtin" 2>/dev/null ||
+        modprobe "$module" 2>/dev/null || grep -qE "/($module|${module//-/_})\.ko" "/lib/modules/$(uname -r)/modules.builtin" 2>/dev/null ||
             { echo "cannot load the kernel module $module" >&2; return 1; }
     done
     [ -c /dev/uhid ] || { echo "no /dev/uhid" >&2; return 1; }
@@ -82,7 +82,7 @@ gun_start() {
     exec {fd}<>"$fifo"
     GUN_FD[$gun]=$fd
     : >"$out"
-    tb_start_bg gun__exec "$fd" "$(gun__program)" --wait "$(tb_seconds 10)" "$@" <"$fifo" >"$out" 2>&1
+    tb_start_bg gun__exec "$fd" "$fifo" "$out" "$(gun__program)" --wait "$(tb_seconds 10)" "$@"
     GUN_PID[$gun]=$TB_LAST_PID
     line=$(tb_wait_file "$out" '^(gun|error) ' 15) || tb_fail "gun $gun: no answer from virtual_gun"
     [[ $line == gun* ]] || tb_fail "gun $gun: $line"
@@ -91,12 +91,13 @@ gun_start() {
     tb_log "gun $gun plugged in: $line"
 }
 
-# In the gun's process: without the script's end of the fifo, whose closing is its end of input.
+# In the gun's process: input from the fifo (a job started with & would otherwise read
+# /dev/null), without the script's end of it, whose closing is the gun's end of input.
 gun__exec() {
-    local fd=$1
-    shift
+    local fd=$1 fifo=$2 out=$3
+    shift 3
     exec {fd}>&-
-    exec "$@"
+    exec "$@" <"$fifo" >"$out" 2>&1
 }
 
 gun_send() {
