@@ -125,6 +125,8 @@ gun_stop() {
     tb_wait_exit "${GUN_PID[$gun]}" 10 >/dev/null
     fd=${GUN_FD[$gun]}
     exec {fd}>&-
+    # Not left in the work folder: the lab copies that back to a share that takes no fifos.
+    rm -f "$TB_WORK/gun.$gun.in"
     for link in "${GUN_BY_ID[$gun]:-}" "${GUN_BY_PATH[$gun]:-}"; do
         [ -n "$link" ] && rm -f "$link"
     done
