@@ -6,8 +6,12 @@
 #
 #     gun_setup                  load the drivers a uhid gun needs; 1 (with the reason on stderr)
 #                                where that cannot be done here
-#     gun_udev                   start udev's daemon if none runs (the lab's guest starts none), so
-#                                that it makes its own links; 1 where there is no udev
+#     gun_udev                   start udev's daemon if none runs (the lab's guest starts none);
+#                                1 where there is no udev. It makes no link for a uhid gun, which
+#                                has no USB device above it (udev 252 and 257 in the lab's guests:
+#                                ID_INPUT_MOUSE=1, ID_SERIAL=noserial, no ID_BUS, no ID_PATH), and
+#                                its coldplug loads drivers that add input devices: gun_usb_links
+#                                makes the links instead
 #     gun_start GUN [OPTION...]  plug in gun GUN (any word naming it in the script) with
 #                                virtual_gun's options (--name, --vid, --pid, --serial, --range,
 #                                --x-range, --y-range); waits for its event node (GUN_EVENT[GUN],
