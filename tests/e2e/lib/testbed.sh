@@ -60,7 +60,8 @@
 #     tb_button_down BUTTON / tb_button_up BUTTON
 #     tb_key KEY [HOLD_MS]           press and release an X key name (e.g. F12), held HOLD_MS
 #     tb_screenshot FILE             save the whole screen as an image (PNG by extension)
-#     tb_cleanup                     end everything started (also run by the EXIT trap)
+#     tb_cleanup                     end everything started (also run by the EXIT trap); first runs
+#                                    the functions a helper added to TB_CLEANUP_HOOKS
 #
 # Hold keys and buttons at least 100 ms: a shorter press can fall between two polls of a game.
 
@@ -72,6 +73,7 @@ TB_DIST=
 TB_NAME=
 TB_LAST_PID=
 TB_PIDS=()
+TB_CLEANUP_HOOKS=()
 TB_XVFB_PID=
 TB_FAILURES=0
 TB_CLEANED=0
@@ -274,9 +276,10 @@ tb_screenshot() {
 }
 
 tb_cleanup() {
-    local rc=$? pid
+    local rc=$? pid hook
     [ "$TB_CLEANED" = 1 ] && return "$rc"
     TB_CLEANED=1
+    for hook in "${TB_CLEANUP_HOOKS[@]}"; do "$hook"; done
     for pid in "${TB_PIDS[@]}"; do
         kill -TERM "$pid" 2>/dev/null
     done

@@ -1,0 +1,65 @@
+#include "gun_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool Number(const std::string& word, int64_t minimum, int64_t maximum, int64_t& value) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(word.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < minimum || parsed > maximum) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+bool ParseGunCommand(const std::string& line, GunCommand& command, std::string& error) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    command = GunCommand{};
+    if (words.empty()) return true;
+    const std::string& verb = words[0];
+    const size_t fields = words.size() - 1;
+    int64_t value = 0;
+    auto coordinates = [&] {
+        return Number(words[1], INT32_MIN, INT32_MAX, command.x) &&
+               Number(words[2], INT32_MIN, INT32_MAX, command.y);
+    };
+    auto button = [&](const std::string& word) {
+        if (!Number(word, 1, 3, value)) return false;
+        command.button = static_cast<int>(value);
+        return true;
+    };
+    if (verb == "move" && fields == 2) {
+        command.kind = GunCommand::kMove;
+        if (coordinates()) return true;
+    } else if ((verb == "down" || verb == "up") && fields == 1) {
+        command.kind = verb == "down" ? GunCommand::kDown : GunCommand::kUp;
+        if (button(words[1])) return true;
+    } else if (verb == "click" && fields >= 2 && fields <= 4) {
+        command.kind = GunCommand::kClick;
+        bool ok = coordinates() && (fields < 3 || button(words[3]));
+        if (ok && fields == 4) {
+            ok = Number(words[4], 0, 10000, value);
+            command.holdMs = static_cast<int>(value);
+        }
+        if (ok) return true;
+    } else if (verb == "quit" && fields == 0) {
+        command.kind = GunCommand::kQuit;
+        return true;
+    } else if (verb != "move" && verb != "down" && verb != "up" && verb != "click" && verb != "quit") {
+        error = "unknown command \"" + line + "\"";
+        command.kind = GunCommand::kNone;
+        return false;
+    }
+    error = "bad arguments in \"" + line + "\"";
+    command.kind = GunCommand::kNone;
+    return false;
+}

@@ -1,0 +1,167 @@
+// The virtual gun's own logic: the descriptor the kernel parses, the reports it decodes with it,
+// the command lines, and finding its event node among other guns'.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "event_node.h"
+#include "gun_command.h"
+#include "gun_report.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(GunReportDescriptor, DefaultIsAUsbAbsolutePointerWithThreeButtons) {
+    const Bytes expected = {
+        0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,        // Generic Desktop, Mouse, Application
+        0x09, 0x01, 0xA1, 0x00,                    // Pointer, Physical
+        0x05, 0x09, 0x19, 0x01, 0x29, 0x03,        // Buttons 1 to 3
+        0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02,  // one bit each
+        0x75, 0x05, 0x95, 0x01, 0x81, 0x03,        // padding to the byte
+        0x05, 0x01,                                // Generic Desktop
+        0x09, 0x30, 0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02,  // X
+        0x09, 0x31, 0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02,  // Y
+        0xC0, 0xC0};
+    EXPECT_EQ(GunReportDescriptor(GunAxes{}), expected);
+}
+
+// The items of the X axis: from its usage to its Input item.
+Bytes XAxisItems(const Bytes& descriptor) {
+    const Bytes usageX = {0x09, 0x30};
+    auto begin = std::search(descriptor.begin(), descriptor.end(), usageX.begin(), usageX.end());
+    const Bytes input = {0x95, 0x01, 0x81, 0x02};
+    auto end = std::search(begin, descriptor.end(), input.begin(), input.end());
+    return Bytes(begin + 2, end);
+}
+
+struct RangeCase {
+    const char* name;
+    AxisRange range;
+    Bytes items;  // Logical Minimum, Logical Maximum, Report Size
+    int32_t value;
+    Bytes field;  // `value` in the report
+};
+
+// Logical values are signed: a top bit set in the shortest form would read as negative.
+const RangeCase kRanges[] = {
+    {"default", {0, 32767}, {0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10}, 32767, {0xFF, 0x7F}},
+    {"ten bits", {0, 1023}, {0x15, 0x00, 0x26, 0xFF, 0x03, 0x75, 0x10}, 513, {0x01, 0x02}},
+    {"255 takes two bytes", {0, 255}, {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x10}, 255, {0xFF, 0x00}},
+    {"127 takes one", {0, 127}, {0x15, 0x00, 0x25, 0x7F, 0x75, 0x10}, 127, {0x7F, 0x00}},
+    {"signed sixteen", {-32768, 32767}, {0x16, 0x00, 0x80, 0x26, 0xFF, 0x7F, 0x75, 0x10}, -2, {0xFE, 0xFF}},
+    {"unsigned sixteen needs 32 bits", {0, 65535}, {0x15, 0x00, 0x27, 0xFF, 0xFF, 0x00, 0x00, 0x75, 0x20},
+     65535, {0xFF, 0xFF, 0x00, 0x00}},
+};
+
+TEST(GunReportDescriptor, AxisRangesAndTheirFields) {
+    for (const RangeCase& c : kRanges) {
+        SCOPED_TRACE(c.name);
+        GunAxes axes;
+        axes.x = c.range;
+        EXPECT_EQ(XAxisItems(GunReportDescriptor(axes)), c.items);
+        const Bytes report = GunInputReport(axes, 0x05, c.value, 7);
+        ASSERT_EQ(report.size(), 1 + c.field.size() + 2);
+        EXPECT_EQ(report[0], 0x05);
+        EXPECT_EQ(Bytes(report.begin() + 1, report.end() - 2), c.field);
+        EXPECT_EQ(Bytes(report.end() - 2, report.end()), (Bytes{0x07, 0x00}));
+    }
+}
+
+TEST(GunReport, ValuesOutsideTheFieldAreRefused) {
+    EXPECT_TRUE(FitsAxisField({0, 1023}, 32767));  // beyond the range, within the field
+    EXPECT_FALSE(FitsAxisField({0, 1023}, 32768));
+    EXPECT_FALSE(FitsAxisField({0, 32767}, -32769));
+    EXPECT_TRUE(FitsAxisField({0, 65535}, 65536));
+}
+
+struct CommandCase {
+    const char* line;
+    bool ok;
+    GunCommand::Kind kind;
+    int64_t x, y;
+    int button, holdMs;
+};
+
+const CommandCase kCommands[] = {
+    {"move 100 -5", true, GunCommand::kMove, 100, -5, 1, 150},
+    {"  move   1 2  ", true, GunCommand::kMove, 1, 2, 1, 150},
+    {"down 2", true, GunCommand::kDown, 0, 0, 2, 150},
+    {"up 3", true, GunCommand::kUp, 0, 0, 3, 150},
+    {"click 5 6", true, GunCommand::kClick, 5, 6, 1, 150},
+    {"click 5 6 2 0", true, GunCommand::kClick, 5, 6, 2, 0},
+    {"quit", true, GunCommand::kQuit, 0, 0, 1, 150},
+    {"", true, GunCommand::kNone, 0, 0, 1, 150},
+    {"move 1", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"move 1 2 3", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"move 1x 2", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"move 2147483648 0", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"down 0", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"down 4", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"click 1 2 1 10001", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"quit now", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"fire", false, GunCommand::kNone, 0, 0, 1, 150},
+};
+
+TEST(GunCommand, Lines) {
+    for (const CommandCase& c : kCommands) {
+        SCOPED_TRACE(c.line);
+        GunCommand command;
+        std::string error;
+        EXPECT_EQ(ParseGunCommand(c.line, command, error), c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+        EXPECT_EQ(command.kind, c.kind);
+        if (!c.ok) continue;
+        EXPECT_EQ(command.x, c.x);
+        EXPECT_EQ(command.y, c.y);
+        EXPECT_EQ(command.button, c.button);
+        EXPECT_EQ(command.holdMs, c.holdMs);
+    }
+}
+
+// A small copy of the uhid folder in sysfs, with two guns of the same ids.
+class EventNodeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::path(testing::TempDir()) / ("uhid." + std::to_string(getpid()));
+        std::filesystem::remove_all(root_);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    void Input(const std::string& hid, const std::string& input, const std::string& phys, const char* event) {
+        const auto folder = root_ / hid / "input" / input;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "phys") << phys << "\n";
+        std::ofstream(folder / "name") << "Lumtrax Test Gun 1\n";
+        if (event) std::filesystem::create_directories(folder / event);
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(EventNodeTest, FindsTheNodeOfItsOwnPhys) {
+    Input("0003:1209:0001.0001", "input7", "lumtrax-virtual-gun/10", "event4");
+    Input("0003:1209:0001.0002", "input8", "lumtrax-virtual-gun/1", "event5");
+    EventNode node;
+    ASSERT_TRUE(FindEventNode(root_.string(), "lumtrax-virtual-gun/1", node));
+    EXPECT_EQ(node.event, "event5");
+    EXPECT_EQ(node.hid, "0003:1209:0001.0002");
+}
+
+TEST_F(EventNodeTest, NothingUntilTheNodeIsThere) {
+    EventNode node;
+    EXPECT_FALSE(FindEventNode(root_.string(), "lumtrax-virtual-gun/1", node));  // no uhid folder yet
+    Input("0003:1209:0001.0001", "input7", "lumtrax-virtual-gun/1", nullptr);
+    EXPECT_FALSE(FindEventNode(root_.string(), "lumtrax-virtual-gun/1", node));
+    Input("0003:1209:0001.0001", "input7", "lumtrax-virtual-gun/1", "event4");
+    EXPECT_TRUE(FindEventNode(root_.string(), "lumtrax-virtual-gun/1", node));
+    EXPECT_EQ(node.event, "event4");
+}
+
+}  // namespace
