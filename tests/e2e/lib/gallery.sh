@@ -98,21 +98,25 @@ gal_poll() {
     tr -d '\r' <"$GAL_LOG" | grep '^poll n=' | tail -n1 | sed -E 's/^poll n=([0-9]+).*/\1/'
 }
 
+# Waits are bounded by the clock, not by a count of tries: under emulation one look at a long log
+# can take seconds.
 gal_wait_polls() {
-    local want=$(($(gal_poll || echo 0) + $1)) i
-    for ((i = 0; i < $(tb_seconds 10) * 10; i++)); do
+    local want=$(($(gal_poll || echo 0) + $1)) deadline=$((SECONDS + $(tb_seconds 10)))
+    while ((SECONDS < deadline)); do
         [ "$(gal_poll)" -ge "$want" ] 2>/dev/null && return 0
         sleep 0.1
     done
-    tb_fail "the game stopped polling (wanted poll $want)"
+    tb_log "the game's last lines: $(tr -d '\r' <"$GAL_LOG" | tail -n 12)"
+    tb_log "the game is $(kill -0 "$GAL_PID" 2>/dev/null && echo running || echo gone); Wine's processes: $(ps -eo pid,stat,wchan:20,args | grep -i '[.]exe' | head -n 12)"
+    tb_fail "the game stopped polling (wanted poll $want, last $(gal_poll))"
 }
 
 # Waits until a line matching REGEX has been logged since poll MARK (at most 10 s, stretched);
 # says nothing either way: the check that follows decides. For events that go through X and Wine,
 # whose delivery a busy machine can delay past any count of polls.
 gal_wait_line() {
-    local i log
-    for ((i = 0; i < $(tb_seconds 10) * 10; i++)); do
+    local log deadline=$((SECONDS + $(tb_seconds 10)))
+    while ((SECONDS < deadline)); do
         log=$(gal_since "$1")
         grep -qE -- "$2" <<<"$log" && return 0
         sleep 0.1

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Two guns of the same model in raw mode, each read by the shim from its own Linux input device:
+# two virtual USB guns made by the kernel (uhid, from a HID report descriptor of our own, as a real
+# gun has), player 1 named by its event node, player 2 by its by-path link. Each gun aims and
+# fires for its own player only, with its own axis ranges (from its report descriptor); Wine's own
+# mouse moves and fires neither; unplugging player 2's gun leaves player 1's working and the game
+# running, and plugging it back in brings it back.
+set -uo pipefail
+here=$(dirname "$0")
+source "$here/lib/testbed.sh"
+source "$here/lib/gallery.sh"
+source "$here/lib/guns.sh"
+
+tb_init "$1" gun_linux
+why=$(gun_setup 2>&1) || tb_fail "virtual guns cannot be made here: $why"
+tb_start_x
+# The same model twice (same name, vendor and product), told apart by their ports. Axis ranges
+# that differ from each other and from the common 0..32767, so that a range not read from the
+# gun's own descriptor shows in its aim.
+gun_start one --serial LTG0001 --range 0:4095
+gun_start two --serial LTG0001 --x-range 0:1023 --y-range 0:767
+gun_usb_links one 1
+gun_usb_links two 2
+tb_log "player 1's gun: ${GUN_EVENT[one]}; player 2's gun: ${GUN_BY_PATH[two]}"
+gal_ini "$TB_WORK/Morvane.ini" General.MultiGun=raw "General.Player1Device=${GUN_EVENT[one]}" \
+    "General.Player2Device=${GUN_BY_PATH[two]}" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0
+gal_start game "$TB_WORK/Morvane.ini"
+
+# The aim that a gun's values give, as the shim computes it: the range onto 0..65535 rounded half
+# up, onto the 1024 x 768 desktop, then into the game's client area and its 320 x 240 scale.
+gun_aim() {
+    local max_x=$1 max_y=$2 x=$3 y=$4
+    awk -v mx="$max_x" -v my="$max_y" -v x="$x" -v y="$y" -v ox="$GAL_OX" -v oy="$GAL_OY" 'BEGIN {
+        rx = int((2 * x * 65535 + mx) / (2 * mx)); ry = int((2 * y * 65535 + my) / (2 * my))
+        sx = int(1024 * rx * (1 / 65535)); sy = int(768 * ry * (1 / 65535))
+        printf "%d,%d\n", int((sx - ox) / 640 * 320), int((sy - oy) / 480 * 240) }'
+}
+aim_of() { gal_field "$(gal_poll_line "$(gal_poll)")" "$1"; }
+
+# Sends COMMAND to GUN and waits for the game to log a line matching REGEX (bounded).
+gun_act() {
+    local gun=$1 command=$2 regex=$3
+    GUN_MARK=$(gal_poll)
+    gun_send "$gun" "$command" || tb_fail "gun $gun refused: $command"
+    gal_wait_line "$GUN_MARK" "$regex"
+    gal_wait_polls 2
+    GUN_SEEN=$(gal_since "$GUN_MARK")
+}
+
+# Player 1: 2048,1024 of 0..4095 is the desktop's 512,192.
+p2_before=$(aim_of aim2)
+shot1=$(gun_aim 4095 4095 2048 1024)
+gun_act one "move 2048 1024" "^poll n=.* aim1=$shot1 "
+tb_check "player 1's gun aims player 1 at $shot1 (range 0..4095 from its descriptor)" test "$(aim_of aim1)" = "$shot1"
+tb_check "player 1's gun leaves player 2's aim" test "$(aim_of aim2)" = "$p2_before"
+gun_act one "click 2048 1024 1" "^keyup code=$GAL_P1_FIRE "
+tb_check "player 1's gun pulls player 1's trigger" gal_has "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE "
+tb_check "player 1 fires at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
+tb_check "player 1's gun fires no shot for player 2" gal_lacks "$GUN_SEEN" "^fire p=2 "
+
+# Player 2, through its by-path link: 700,500 of 0..1023 x 0..767.
+shot2=$(gun_aim 1023 767 700 500)
+p1_before=$(aim_of aim1)
+gun_act two "click 700 500 1" "^keyup code=$GAL_P2_FIRE "
+tb_check "player 2 fires at $shot2 (its link leads to its descriptor's ranges)" gal_has "$GUN_SEEN" "^fire p=2 .* aim=$shot2 "
+tb_check "player 2's gun fires no shot for player 1" gal_lacks "$GUN_SEEN" "^fire p=1 "
+tb_check "player 2's gun leaves player 1's aim" test "$(aim_of aim1)" = "$p1_before"
+gun_act two "click 700 500 2" "^keyup code=$GAL_P2_RELOAD "
+tb_check "player 2's right button is player 2's reload" gal_has "$GUN_SEEN" "^keydown code=$GAL_P2_RELOAD "
+
+# Wine's own mouse, moved and clicked over the game, is neither gun.
+aims_before="$(aim_of aim1) $(aim_of aim2)"
+mark=$(gal_poll)
+tb_move $((GAL_OX + 100)) $((GAL_OY + 100))
+tb_click $((GAL_OX + 300)) $((GAL_OY + 200)) 1 150
+tb_click $((GAL_OX + 300)) $((GAL_OY + 200)) 3 150
+gal_wait_polls 10
+log=$(gal_since "$mark")
+tb_check "Wine's mouse fires for nobody" gal_lacks "$log" "^(fire|keydown code=($GAL_P1_FIRE|$GAL_P2_FIRE|$GAL_P1_RELOAD|$GAL_P2_RELOAD) )"
+tb_check "Wine's mouse moves neither aim" test "$(aim_of aim1) $(aim_of aim2)" = "$aims_before"
+
+# Player 2's gun unplugged with its trigger held: the key is let go, the game runs on, and player
+# 1's gun still plays.
+gun_act two "down 1" "^keydown code=$GAL_P2_FIRE "
+mark=$(gal_poll)
+gun_stop two
+gal_wait_line "$mark" "^keyup code=$GAL_P2_FIRE "
+gal_wait_polls 5
+tb_check "unplugged with the trigger held: player 2's trigger key is let go" gal_has "$(gal_since "$mark")" "^keyup code=$GAL_P2_FIRE "
+tb_check "the game runs on after the unplug" kill -0 "$GAL_PID"
+shot1=$(gun_aim 4095 4095 1000 3000)
+gun_act one "click 1000 3000 1" "^keyup code=$GAL_P1_FIRE "
+tb_check "player 1's gun still fires, at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
+
+# Plugged back in (udev makes its link again): read again within the shim's second between tries.
+gun_start two --serial LTG0001 --x-range 0:1023 --y-range 0:767
+gun_usb_links two 2
+shot2=$(gun_aim 1023 767 100 600)
+deadline=$((SECONDS + $(tb_seconds 10)))
+GUN_SEEN=
+until gal_has "$GUN_SEEN" "^fire p=2 " || ((SECONDS >= deadline)); do
+    sleep 1
+    gun_act two "click 100 600 1" "^keyup code=$GAL_P2_FIRE "
+done
+tb_check "plugged back in, player 2 fires again, at $shot2" gal_has "$GUN_SEEN" "^fire p=2 .* aim=$shot2 "
+
+tb_screenshot "$TB_WORK/gun_linux.png"
+gal_stop
+tb_finish
