@@ -42,7 +42,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
 }
 
 const char* UsageText() {
-    static char text[768];
+    static char text[1024];
     std::snprintf(text, sizeof text,
                   "usage: %s [--all] [FILE]\n"
                   "       %s --devices [FILE]\n"
@@ -50,8 +50,9 @@ const char* UsageText() {
                   "starts.\n"
                   "  FILE   the profile file (default: Morvane.ini in the current folder)\n"
                   "  --all  check every game section, not only the one that UseConfig names\n"
-                  "  --devices  list the Raw Input mice present, as MorvaneConfig shows them, and\n"
-                  "         say whether each player's saved gun is among them (Windows only)\n"
+                  "  --devices  list the guns' devices present (Raw Input mice on Windows, Linux\n"
+                  "         pointer devices under Wine and on Linux), as MorvaneConfig shows them,\n"
+                  "         and say whether each player's saved gun is there and readable\n"
                   "Exit status: 0 the section in force is accepted, 1 it is refused,\n"
                   "2 the file cannot be read or the command is wrong.\n",
                   kProgramName, kProgramName);

@@ -20,12 +20,8 @@ int CannotCheck(const std::string& file, const std::string& why) {
     return kCannotCheck;
 }
 
-// --devices: the mice present and, where the profile can be read, each player's saved gun.
+// --devices: the devices present and, where the profile can be read, each player's saved gun.
 int ReportDevices(const std::string& file) {
-    if (const char* none = WhyNoDevices()) {
-        std::fprintf(stderr, "%s: %s\n", kProgramName, none);
-        return kCannotCheck;
-    }
     std::string why;
     const FileState state = ExamineFile(file.c_str(), &why);
     char path[kPathCapacity];

@@ -73,13 +73,7 @@ int CheckProfile(const char* iniPath, bool all) {
         if (sectionRead) PrintKeyNameWarnings(inForceSection.c_str());
         // In raw mode a gun whose device is not plugged in gets no input, the profile accepted all
         // the same.
-        if (inForce && std::strcmp(shimState.multiGun, "raw") == 0) {
-            if (const char* none = WhyNoDevices()) {
-                std::printf("devices: %s %s\n", kProgramName, none);
-            } else {
-                PrintDeviceReport(iniPath);
-            }
-        }
+        if (inForce && std::strcmp(shimState.multiGun, "raw") == 0) PrintDeviceReport(iniPath);
         return inForce ? 0 : 1;
     }
 

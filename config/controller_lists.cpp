@@ -1,7 +1,10 @@
 // The two controller lists: fixed mouse-button entries in switch mode, the Raw Input mice under
-// their friendly names in Raw Input mode. Every list step stands alone: one that fails is skipped.
+// their friendly names (and Linux pointer devices by their readable names) in Raw Input mode. Every
+// list step stands alone: one that fails is skipped.
 #include "device_names.h"
 #include "frm_main.h"
+#include "linux_input_devices.h"
+#include "linux_input_names.h"
 #include "profile_file.h"
 #include "text.h"
 
@@ -50,9 +53,11 @@ void optMultiGunRaw_Click(FrmMainState& state, ConfigView& view) {
 
     for (std::size_t i = 0; i < state.DeviceNames.size(); ++i) {
         const std::string& deviceName = state.DeviceNames[i];
+        const bool linuxDevice = ClassifyDeviceName(deviceName.c_str()).kind != DeviceNameKind::kRawInput;
         // The remote-desktop mouse is no gun.
-        if (ContainsIgnoringCase(deviceName, "RDP_MOU")) continue;
-        const std::optional<std::string> friendlyName = GetDeviceFriendlyName(deviceName);
+        if (!linuxDevice && ContainsIgnoringCase(deviceName, "RDP_MOU")) continue;
+        const std::optional<std::string> friendlyName =
+            linuxDevice ? LinuxInputDeviceText(deviceName) : GetDeviceFriendlyName(deviceName);
         if (!friendlyName) continue;
         view.AddListEntryWithData(ListId::Player1Controllers, friendlyName->c_str(), static_cast<int>(i));
         view.AddListEntryWithData(ListId::Player2Controllers, friendlyName->c_str(), static_cast<int>(i));

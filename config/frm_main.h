@@ -15,7 +15,9 @@ struct FrmMainState {
     std::string IniFile;                     // AppPath + "Morvane.ini"
     std::vector<std::string> SectionNames;   // every section of the file, in file order
     std::vector<std::string> SectionTitles;  // ConfigTitle of each, or the section name
-    std::vector<std::string> DeviceNames;    // Raw Input name of every mouse, in platform order
+    // What PlayerNDevice saves for each device: the Raw Input name of every mouse, in platform
+    // order, then (under Wine) the path of every Linux pointer device.
+    std::vector<std::string> DeviceNames;
 };
 
 void frmMain_Initialize(FrmMainState& state);

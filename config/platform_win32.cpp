@@ -21,6 +21,19 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
     return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
 }
 DWORD GetLastError() { return ::GetLastError(); }
+HMODULE GetModuleHandleA(LPCSTR moduleName) { return ::GetModuleHandleA(moduleName); }
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) { return ::GetProcAddress(module, name); }
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found) { return ::FindFirstFileA(pattern, found); }
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA found) { return ::FindNextFileA(search, found); }
+BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile) {
+    return ::CreateFileA(fileName, access, shareMode, security, disposition, flags, templateFile);
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    return ::ReadFile(file, buffer, size, read, overlapped);
+}
+BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
 namespace {
 

@@ -1,8 +1,12 @@
 // Start-up of frmMain: where the profile file is, which games it offers and which is in force,
-// which Raw Input mice exist, and the two-gun option and option boxes as the file holds them.
+// which Raw Input mice (and, under Wine, Linux pointer devices) exist, and the two-gun option and
+// option boxes as the file holds them.
 #include <cstring>
+#include <utility>
 
 #include "frm_main.h"
+#include "linux_files.h"
+#include "linux_input_devices.h"
 #include "platform.h"
 #include "profile_file.h"
 #include "text.h"
@@ -137,6 +141,10 @@ void frmMain_Load(FrmMainState& state, ConfigView& view) {
     FillGameList(state, view, useConfig);
 
     const bool rawInputAvailable = ListRawInputMice(state, view);
+    // Wine shows every pointer as one Raw Input mouse; the guns themselves are its Linux devices.
+    if (SeesLinuxFiles()) {
+        for (std::string& path : ListLinuxPointerDevices()) state.DeviceNames.push_back(std::move(path));
+    }
 
     const std::string multiGun = ReadIniValue(state.IniFile, "General", "MultiGun");
     if (rawInputAvailable && multiGun == "raw") {

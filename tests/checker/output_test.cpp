@@ -59,6 +59,11 @@ bool HasLine(const std::string& text, const std::string& line) {
 }
 
 const char kUsageLine[] = "usage: morvane-check [--all] [FILE]";
+// The Raw Input part of every device report on Linux (the Linux devices listed depend on the
+// machine).
+const char kRawInputElsewhere[] =
+    "devices: Raw Input mice are Windows' (MorvaneCheck.exe --devices, run on the machine with "
+    "the guns, lists them)";
 
 std::vector<OutputCase> Cases() {
     std::vector<OutputCase> cases = {
@@ -175,9 +180,25 @@ std::vector<OutputCase> Cases() {
           "warning: [Range] MultiGun is \"raw\" but [General] Player2Device is empty, so gun 2 is "
           "not "
           "recognised",
-          "devices: morvane-check cannot see devices (Raw Input mice are Windows'); "
-          "MorvaneCheck.exe --devices, run on the machine with the guns, says whether each "
-          "player's gun is present"},
+          kRawInputElsewhere,
+          "player 1: \"\\\\?\\HID#gun1\" is a Raw Input device name: MorvaneCheck.exe --devices, "
+          "run on the machine with the guns, says whether it is present",
+          "player 2: no device saved (Player2Device is empty)"},
+         {}},
+        // Guns saved by Linux paths: one that no machine has, one that the shim does not open.
+        {"linux_guns_missing_and_refused",
+         With("MultiGun=switch",
+              "MultiGun=raw\r\nPlayer1Device=/dev/input/by-id/usb-Nobody_Gun_0-event-mouse\r\n"
+              "Player2Device=/dev/input/mouse0"),
+         {"--devices"},
+         0,
+         {kRawInputElsewhere,
+          "player 1: player 1's gun gets no input: its device is not present "
+          "(Player1Device=\"/dev/input/by-id/usb-Nobody_Gun_0-event-mouse\"); plug the gun in, or "
+          "choose another in MorvaneConfig.exe",
+          "player 2: player 2's gun gets no input: Player2Device \"/dev/input/mouse0\" is neither "
+          "/dev/input/eventN nor a link below /dev/input/by-id or /dev/input/by-path, so the shim "
+          "does not open it"},
          {}},
         {"MultiGun_raw_in_another_case",
          With("MultiGun=switch", "MultiGun=Raw"),
@@ -232,14 +253,13 @@ std::vector<OutputCase> Cases() {
          {},
          {"morvane-check: Morvane.ini: the file is empty, so there is nothing to check (the shim "
           "refuses it: it has no UseConfig)"}},
-        {"devices_cannot_be_seen_here",
+        {"devices_of_a_profile_without_guns",
          kProfile,
          {"--devices"},
-         2,
-         {},
-         {"morvane-check: cannot see devices (Raw Input mice are Windows'); "
-          "MorvaneCheck.exe --devices, run on the machine with the guns, says whether each "
-          "player's gun is present"}},
+         0,
+         {kRawInputElsewhere, "player 1: no device saved (Player1Device is empty)",
+          "player 2: no device saved (Player2Device is empty)"},
+         {}},
         {"folder_for_a_file", kProfile, {"."}, 2, {}, {}},
         {"unknown_option",
          kProfile,

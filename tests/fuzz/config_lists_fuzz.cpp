@@ -1,10 +1,12 @@
 // The configuration tool's start-up, option clicks and save over any profile, section-name list
 // (including one that overstates its length), Raw Input device list (counts that change or lie,
-// names without a terminator, failures), registry, and window controls that fail. Promises held:
+// names without a terminator, failures), registry, Linux input devices under Wine (any link names,
+// sysfs names and modaliases), and window controls that fail. Promises held:
 // no read or write outside a buffer (the sanitizer); every list entry that leads somewhere leads
 // to an existing section or device; every key opened is closed.
 #include <algorithm>
 
+#include "fake_linux_files.h"
 #include "fake_profile.h"
 #include "fake_view.h"
 #include "frm_main.h"
@@ -83,6 +85,27 @@ std::vector<std::string> FuzzDeviceNames(fuzz::Input& in, RawInput& raw) {
     return names;
 }
 
+// Under Wine (one run in two): links and event nodes, some with a sysfs name and modalias of any
+// text. Returns the number of entries made below /dev/input.
+uint32_t FuzzLinuxFiles(fuzz::Input& in, fake::LinuxFiles& files) {
+    files.wine = in.Bool();
+    if (!files.wine) return 0;
+    const uint32_t count = in.Below(5);
+    for (uint32_t i = 0; i < count; ++i) {
+        static const char* const kFolders[] = {"/dev/input/by-id/", "/dev/input/by-path/", "/dev/input/"};
+        static const char* const kNames[] = {"usb-Gun_1-event-mouse", "pci-0-usb-0:1-event-mouse", "event3",
+                                             "event12", "mouse0"};
+        const std::string name = in.Bool() ? kNames[in.Below(5)] : in.CText(24);
+        files.AddDevice(kFolders[in.Below(3)] + name);
+        if (name.rfind("event", 0) == 0) {
+            const std::string sys = "/sys/class/input/" + name + "/device/";
+            files.AddFile(sys + "name", in.CText(40));
+            files.AddFile(sys + "modalias", in.Bool() ? "input:b0003v1p2e3-e0,1,k110,r0,1,am" : in.CText(64));
+        }
+    }
+    return count;
+}
+
 std::string FuzzProfile(fuzz::Input& in, const std::vector<std::string>& deviceNames) {
     std::string text = "[General]\nUseConfig=" + (in.Bool() ? std::string("Gallery") : in.CText(12)) + "\n";
     text += std::string("MultiGun=") + (in.Below(4) != 0 ? "raw" : "switch") + "\n";
@@ -146,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::Profile profile(FuzzProfile(in, deviceNames));
     fake::Registry registry;
     fuzz::FillRegistry(in, registry, deviceNames);
+    fake::LinuxFiles linuxFiles;
+    const uint32_t linuxEntries = FuzzLinuxFiles(in, linuxFiles);
     fake::View view;
     FailSomeControls(in, view);
 
@@ -159,11 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registry.Install(fakes);
     fuzz::MisbehaveRegistry(in, fakes);
     InstallRawInput(raw, fakes);
+    linuxFiles.Install(fakes);
 
     config::FrmMainState state;
     config::frmMain_Initialize(state);
     config::frmMain_Load(state, view);
-    FUZZ_CHECK(state.DeviceNames.size() <= raw.devices.size());
+    FUZZ_CHECK(state.DeviceNames.size() <= raw.devices.size() + linuxEntries);
 
     // The user: option clicks, choices in the lists, Save or Cancel.
     for (int step = 0; step < 8 && !view.closed && in.left() > 0; ++step) {
@@ -196,5 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FUZZ_CHECK(registry.openHandles() == 0);
+    FUZZ_CHECK(linuxFiles.openHandles() == 0);
     return 0;
 }

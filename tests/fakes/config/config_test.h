@@ -1,7 +1,8 @@
 // Fixtures of the configuration tool's unit tests.
 //  - ConfigTest: no fake operations at the start or the end of a test.
 //  - ToolTest: a whole world for the window's logic: the program's path, a profile file, an
-//    HKEY_LOCAL_MACHINE, the Raw Input devices, and a recording window.
+//    HKEY_LOCAL_MACHINE, the Raw Input devices, Linux's files (seen only where linuxFiles.wine is
+//    set: by default this is Windows), and a recording window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fake_config_platform.h"
+#include "fake_linux_files.h"
 #include "fake_profile.h"
 #include "fake_registry.h"
 #include "fake_view.h"
@@ -40,6 +42,7 @@ protected:
     std::string iniPath = "C:\\Games\\Lumtrax\\Morvane.ini";
     fake::Profile profile;
     fake::Registry registry;
+    fake::LinuxFiles linuxFiles = NotWine();
     fake::View view;
     config::FrmMainState state;
     std::vector<RawDevice> devices;
@@ -61,6 +64,7 @@ protected:
         };
         profile.Install(fakes(), iniPath);
         registry.Install(fakes());
+        linuxFiles.Install(fakes());
         fakes().GetRawInputDeviceList = [this](PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) -> UINT {
             EXPECT_EQ(sizeof(RAWINPUTDEVICELIST), recordSize);
             if (rawInputMissing) return static_cast<UINT>(-1);
@@ -95,6 +99,12 @@ protected:
             std::memcpy(data, name.c_str(), name.size() + 1);
             return static_cast<UINT>(name.size() + 1);
         };
+    }
+
+    static fake::LinuxFiles NotWine() {
+        fake::LinuxFiles files;
+        files.wine = false;
+        return files;
     }
 
     // Initialize and Load of the window.

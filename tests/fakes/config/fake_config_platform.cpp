@@ -37,6 +37,19 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
     FAKE_CALL(FormatMessageA, flags, source, messageId, languageId, buffer, size, arguments);
 }
 DWORD GetLastError() { FAKE_CALL(GetLastError); }
+HMODULE GetModuleHandleA(LPCSTR moduleName) { FAKE_CALL(GetModuleHandleA, moduleName); }
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) { FAKE_CALL(GetProcAddress, module, name); }
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found) { FAKE_CALL(FindFirstFileA, pattern, found); }
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA found) { FAKE_CALL(FindNextFileA, search, found); }
+BOOL FindClose(HANDLE search) { FAKE_CALL(FindClose, search); }
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile) {
+    FAKE_CALL(CreateFileA, fileName, access, shareMode, security, disposition, flags, templateFile);
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    FAKE_CALL(ReadFile, file, buffer, size, read, overlapped);
+}
+BOOL CloseHandle(HANDLE handle) { FAKE_CALL(CloseHandle, handle); }
 UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) {
     FAKE_CALL(GetRawInputDeviceList, list, count, recordSize);
 }

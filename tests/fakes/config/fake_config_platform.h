@@ -16,6 +16,14 @@ struct ConfigPlatform {
     std::function<DWORD(LPSTR, DWORD, LPCSTR)> GetPrivateProfileSectionNamesA;
     std::function<DWORD(DWORD, LPCVOID, DWORD, DWORD, LPSTR, DWORD, va_list*)> FormatMessageA;
     std::function<DWORD()> GetLastError;
+    std::function<HMODULE(LPCSTR)> GetModuleHandleA;
+    std::function<FARPROC(HMODULE, LPCSTR)> GetProcAddress;
+    std::function<HANDLE(LPCSTR, LPWIN32_FIND_DATAA)> FindFirstFileA;
+    std::function<BOOL(HANDLE, LPWIN32_FIND_DATAA)> FindNextFileA;
+    std::function<BOOL(HANDLE)> FindClose;
+    std::function<HANDLE(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> CreateFileA;
+    std::function<BOOL(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile;
+    std::function<BOOL(HANDLE)> CloseHandle;
     std::function<UINT(PRAWINPUTDEVICELIST, PUINT, UINT)> GetRawInputDeviceList;
     std::function<UINT(HANDLE, UINT, LPVOID, PUINT)> GetRawInputDeviceInfoA;
     std::function<LONG(HKEY, LPCSTR, DWORD, REGSAM, PHKEY)> RegOpenKeyExA;

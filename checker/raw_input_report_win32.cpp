@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "device_names.h"
-#include "device_report.h"
 #include "game_profile.h"
 #include "gun_devices.h"
-#include "platform.h"
+#include "raw_input_report.h"
 #include "shim_state.h"
 #include "text.h"
 
@@ -51,9 +50,7 @@ std::string Shown(const std::string& name) {
 
 }  // namespace
 
-const char* WhyNoDevices() { return nullptr; }
-
-void PrintDeviceReport(const char* iniPath) {
+void PrintRawInputMice() {
     BindRawInput();
     if (!realLibrary.GetRawInputDeviceList || !realLibrary.GetRawInputDeviceInfoA) {
         std::printf("devices: this system has no Raw Input, so raw mode finds no gun\n");
@@ -66,29 +63,11 @@ void PrintDeviceReport(const char* iniPath) {
     for (const std::string& name : mice) {
         std::printf("  \"%s\"\n      %s\n", name.c_str(), Shown(name).c_str());
     }
-    if (!iniPath) return;
+}
 
-    char multiGun[256];
-    platform::GetPrivateProfileStringA("General", "MultiGun", "switch", multiGun, sizeof multiGun,
-                                       iniPath);
-    const bool raw = std::strcmp(multiGun, "raw") == 0;
-    for (int player = 1; player <= 2; ++player) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Player%dDevice", player);
-        char saved[kNameCapacity];
-        platform::GetPrivateProfileStringA("General", key, "", saved, sizeof saved, iniPath);
-        if (saved[0] == '\0') {
-            std::printf("player %d: no device saved (%s is empty)\n", player, key);
-            continue;
-        }
-        const char* unused = raw ? "" : "; MultiGun is not \"raw\", so the shim does not use it";
-        if (FindRawInputDevice(saved)) {
-            std::printf("player %d: \"%s\" is present (%s)%s\n", player, saved,
-                        Shown(saved).c_str(), unused);
-            continue;
-        }
-        char text[2 * kNameCapacity + 400];
-        DescribeMissingGun(player, saved, text, sizeof text);
-        std::printf("player %d: %s%s\n", player, text, unused);
-    }
+std::string DescribeRawInputGun(int player, const char* saved) {
+    if (FindRawInputDevice(saved)) return "\"" + std::string(saved) + "\" is present (" + Shown(saved) + ")";
+    char text[2 * kNameCapacity + 400];
+    DescribeMissingGun(player, saved, text, sizeof text);
+    return text;
 }

@@ -1,0 +1,14 @@
+// The Linux part of the device report: the pointer devices present, and for a gun saved by a
+// Unix path whether the shim would open and read it. The same code in MorvaneCheck.exe under Wine
+// (Linux's files through the Z: drive) and in morvane-check on Linux.
+#pragma once
+
+#include <string>
+
+// Prints the Linux pointer devices present, each by its path and the text MorvaneConfig shows.
+void PrintLinuxPointerDevices();
+
+// What is known of player's gun saved as the Unix path saved: refused by the shim (and why);
+// present and readable; present but not readable (why, and the fix); or not present. seesLinux
+// is false on Windows, where no Linux device can be opened. One line, no line end.
+std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinux);
