@@ -23,18 +23,13 @@ HANDLE OpenForReading(const char* path) {
                                  OPEN_EXISTING, 0, nullptr);
 }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
 // N of the event node that an open by-id or by-path link leads to: the node that is the same file
-// (Wine gives a file's device and inode as its volume and index). Win32 cannot read a link, and
-// the node may change each time the gun is plugged in, so this is asked at each open. -1 when no
-// node that can be opened is that file.
+// (the same inode; the nodes all live in /dev/input). Win32 cannot read a link, and the node may
+// change each time the gun is plugged in, so this is asked at each open. -1 when no node that can
+// be opened is that file.
 int32_t EventNumberOfLink(HANDLE device) {
-    BY_HANDLE_FILE_INFORMATION link = {};
-    if (!platform::GetFileInformationByHandle(device, &link)) return -1;
+    ULONGLONG link = 0;
+    if (!platform::GetFileInternalIndex(device, &link)) return -1;
     for (int32_t number = 0; number < kEventNodesSearched; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "/dev/input/event%d", static_cast<int>(number));
@@ -42,9 +37,8 @@ int32_t EventNumberOfLink(HANDLE device) {
         if (!WinePathOfInputDevice(name, path, sizeof path)) return -1;
         HANDLE node = OpenForReading(path);
         if (node == INVALID_HANDLE_VALUE || node == nullptr) continue;
-        BY_HANDLE_FILE_INFORMATION information = {};
-        const bool same = platform::GetFileInformationByHandle(node, &information) != FALSE &&
-                          SameFile(information, link);
+        ULONGLONG index = 0;
+        const bool same = platform::GetFileInternalIndex(node, &index) != FALSE && index == link;
         platform::CloseHandle(node);
         if (same) return number;
     }
@@ -103,6 +97,11 @@ bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
     uint8_t descriptor[kReportDescriptorCapacity];
     const size_t length = ReadReportDescriptor(gun, device, descriptor, sizeof descriptor);
     StartLinuxGun(player, descriptor, length);
+    if (length == 0) {
+        SendDebugLine("player %d's gun (%s) has no report descriptor that can be read: its aim's "
+                      "range is taken as 0..32767",
+                      player + 1, gun.linuxPath);
+    }
     if (gun.lastError != 0) {
         SendDebugLine("player %d's gun (%s) is read again", player + 1, gun.linuxPath);
     }

@@ -31,7 +31,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);
 BOOL CancelIo(HANDLE file);
-BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+// The file's index on its volume (a Unix file's inode under Wine), from ntdll's
+// NtQueryInformationFile (FileInternalInformation): Wine answers GetFileInformationByHandle only
+// for files and folders, not for devices. FALSE when it cannot be had.
+BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index);
 BOOL CloseHandle(HANDLE object);
 
 // user32

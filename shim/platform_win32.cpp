@@ -153,8 +153,23 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
 BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
-BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
-    return ::GetFileInformationByHandle(file, information);
+BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) {
+    struct StatusBlock {
+        LONG status;
+        ULONG_PTR information;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, StatusBlock*, PVOID, ULONG, int);
+    constexpr int kFileInternalInformation = 6;
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr) return FALSE;
+    auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, "NtQueryInformationFile")));
+    if (query == nullptr) return FALSE;
+    StatusBlock status = {};
+    LARGE_INTEGER internal = {};
+    if (query(file, &status, &internal, sizeof internal, kFileInternalInformation) < 0) return FALSE;
+    *index = static_cast<ULONGLONG>(internal.QuadPart);
+    return TRUE;
 }
 BOOL CloseHandle(HANDLE object) { return ::CloseHandle(object); }
 

@@ -113,9 +113,7 @@ BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
     bench::Unexpected("GetOverlappedResult");
 }
 BOOL CancelIo(HANDLE) { bench::Unexpected("CancelIo"); }
-BOOL GetFileInformationByHandle(HANDLE, LPBY_HANDLE_FILE_INFORMATION) {
-    bench::Unexpected("GetFileInformationByHandle");
-}
+BOOL GetFileInternalIndex(HANDLE, ULONGLONG*) { bench::Unexpected("GetFileInternalIndex"); }
 BOOL CloseHandle(HANDLE) { bench::Unexpected("CloseHandle"); }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }
 int ShowCursor(BOOL) { bench::Unexpected("ShowCursor"); }

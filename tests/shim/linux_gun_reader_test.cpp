@@ -110,12 +110,10 @@ protected:
             }
             return BOOL{1};
         };
-        fakes().GetFileInformationByHandle = [this](HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+        fakes().GetFileInternalIndex = [this](HANDLE file, ULONGLONG* index) {
             for (size_t i = 0; i < devices.size(); ++i) {
                 if (file != devices[i].handle && file != IdentityHandle(i)) continue;
-                *info = BY_HANDLE_FILE_INFORMATION{};
-                info->dwVolumeSerialNumber = 0x16;
-                info->nFileIndexLow = static_cast<DWORD>(400 + i);
+                *index = 400 + i;
                 return BOOL{1};
             }
             return BOOL{0};

@@ -74,9 +74,7 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
 }
 BOOL CancelIo(HANDLE file) { FAKE_CALL(CancelIo, file); }
-BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
-    FAKE_CALL(GetFileInformationByHandle, file, information);
-}
+BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) { FAKE_CALL(GetFileInternalIndex, file, index); }
 BOOL CloseHandle(HANDLE object) { FAKE_CALL(CloseHandle, object); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
