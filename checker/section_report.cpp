@@ -114,7 +114,8 @@ void PrintAcceptedSection() {
     Line("WindowClass", std::string("\"") + shimState.windowClass + "\"");
     Line("WindowTitle", std::string("\"") + shimState.windowTitle + "\"");
     Line("MultiGun", std::string("\"") + shimState.multiGun + "\": " +
-                         (IsRawMode() ? "each gun is a Raw Input mouse of its own (PlayerNDevice)"
+                         (IsRawMode() ? "each gun is a device of its own (PlayerNDevice: a Raw "
+                                        "Input mouse, or under Wine a Linux input device)"
                                       : "the guns are told apart by their mouse buttons"));
     const Representation representation = RepresentationOf(shimState.dataType);
     std::string dataType = std::string("\"") + shimState.dataType + "\": ";
