@@ -47,13 +47,27 @@ gun_act() {
     GUN_SEEN=$(gal_since "$GUN_MARK")
 }
 
+# A pull of GUN's BUTTON at X,Y, held until the game has seen the KEY down: a click shorter than
+# the time between two polls (up to a third of a second in an emulated guest) would be down and
+# up again before the game looks, for a gun read from its device as for a Raw Input gun.
+gun_pull() {
+    local gun=$1 x=$2 y=$3 button=$4 key=$5
+    GUN_MARK=$(gal_poll)
+    gun_send "$gun" "move $x $y" && gun_send "$gun" "down $button" || tb_fail "gun $gun refused a pull"
+    gal_wait_line "$GUN_MARK" "^keydown code=$key "
+    gun_send "$gun" "up $button" || tb_fail "gun $gun refused a release"
+    gal_wait_line "$GUN_MARK" "^keyup code=$key "
+    gal_wait_polls 2
+    GUN_SEEN=$(gal_since "$GUN_MARK")
+}
+
 # Player 1: 2048,1024 of 0..4095 is the desktop's 512,192.
 p2_before=$(aim_of aim2)
 shot1=$(gun_aim 4095 4095 2048 1024)
 gun_act one "move 2048 1024" "^poll n=.* aim1=$shot1 "
 tb_check "player 1's gun aims player 1 at $shot1 (range 0..4095 from its descriptor)" test "$(aim_of aim1)" = "$shot1"
 tb_check "player 1's gun leaves player 2's aim" test "$(aim_of aim2)" = "$p2_before"
-gun_act one "click 2048 1024 1" "^keyup code=$GAL_P1_FIRE "
+gun_pull one 2048 1024 1 "$GAL_P1_FIRE"
 tb_check "player 1's gun pulls player 1's trigger" gal_has "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE "
 tb_check "player 1 fires at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
 tb_check "player 1's gun fires no shot for player 2" gal_lacks "$GUN_SEEN" "^fire p=2 "
@@ -61,11 +75,11 @@ tb_check "player 1's gun fires no shot for player 2" gal_lacks "$GUN_SEEN" "^fir
 # Player 2, through its by-path link: 700,500 of 0..1023 x 0..767.
 shot2=$(gun_aim 1023 767 700 500)
 p1_before=$(aim_of aim1)
-gun_act two "click 700 500 1" "^keyup code=$GAL_P2_FIRE "
+gun_pull two 700 500 1 "$GAL_P2_FIRE"
 tb_check "player 2 fires at $shot2 (its link leads to its descriptor's ranges)" gal_has "$GUN_SEEN" "^fire p=2 .* aim=$shot2 "
 tb_check "player 2's gun fires no shot for player 1" gal_lacks "$GUN_SEEN" "^fire p=1 "
 tb_check "player 2's gun leaves player 1's aim" test "$(aim_of aim1)" = "$p1_before"
-gun_act two "click 700 500 2" "^keyup code=$GAL_P2_RELOAD "
+gun_pull two 700 500 2 "$GAL_P2_RELOAD"
 tb_check "player 2's right button is player 2's reload" gal_has "$GUN_SEEN" "^keydown code=$GAL_P2_RELOAD "
 
 # Wine's own mouse, moved and clicked over the game, is neither gun.
@@ -89,19 +103,22 @@ gal_wait_polls 5
 tb_check "unplugged with the trigger held: player 2's trigger key is let go" gal_has "$(gal_since "$mark")" "^keyup code=$GAL_P2_FIRE "
 tb_check "the game runs on after the unplug" kill -0 "$GAL_PID"
 shot1=$(gun_aim 4095 4095 1000 3000)
-gun_act one "click 1000 3000 1" "^keyup code=$GAL_P1_FIRE "
+gun_pull one 1000 3000 1 "$GAL_P1_FIRE"
 tb_check "player 1's gun still fires, at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
 
 # Plugged back in (udev makes its link again): read again within the shim's second between tries.
 gun_start two --serial LTG0001 --x-range 0:1023 --y-range 0:767
 gun_usb_links two 2
 shot2=$(gun_aim 1023 767 100 600)
+# Moved until the aim shows it read again (a move before the shim opens the device is not seen;
+# the kernel passes on only changes, hence the step away and back).
 deadline=$((SECONDS + $(tb_seconds 10)))
-GUN_SEEN=
-until gal_has "$GUN_SEEN" "^fire p=2 " || ((SECONDS >= deadline)); do
+until [ "$(aim_of aim2)" = "$shot2" ] || ((SECONDS >= deadline)); do
+    gun_send two "move 99 599" && gun_send two "move 100 600" || tb_fail "gun two refused a move"
     sleep 1
-    gun_act two "click 100 600 1" "^keyup code=$GAL_P2_FIRE "
 done
+tb_check "plugged back in, player 2's gun aims again" test "$(aim_of aim2)" = "$shot2"
+gun_pull two 100 600 1 "$GAL_P2_FIRE"
 tb_check "plugged back in, player 2 fires again, at $shot2" gal_has "$GUN_SEEN" "^fire p=2 .* aim=$shot2 "
 
 tb_screenshot "$TB_WORK/gun_linux.png"
