@@ -61,13 +61,9 @@ size_t ReadReportDescriptor(const LinuxGunReader& gun, HANDLE device, uint8_t* b
     return read <= capacity ? read : 0;
 }
 
+// Called only once the gun's read has ended (failed, or read nothing): no read is in flight that
+// could still write into the buffer.
 void Close(int32_t player, LinuxGunReader& gun, DWORD error, DWORD now) {
-    if (gun.state == LinuxGunState::kReading) {
-        // The buffer and the OVERLAPPED must not be written after this: wait for the cancel.
-        platform::CancelIo(gun.device);
-        DWORD ignored = 0;
-        platform::GetOverlappedResult(gun.device, &gun.overlapped, &ignored, TRUE);
-    }
     platform::CloseHandle(gun.device);
     gun.device = nullptr;
     gun.state = LinuxGunState::kClosed;

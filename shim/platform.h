@@ -30,7 +30,6 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
                    DWORD creation, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);
-BOOL CancelIo(HANDLE file);
 // The file's index on its volume (a Unix file's inode under Wine), from ntdll's
 // NtQueryInformationFile (FileInternalInformation): Wine answers GetFileInformationByHandle only
 // for files and folders, not for devices. FALSE when it cannot be had.

@@ -152,7 +152,6 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
-BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
 BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) {
     struct StatusBlock {
         LONG status;

@@ -112,7 +112,6 @@ BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) { bench::Unexpected(
 BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
     bench::Unexpected("GetOverlappedResult");
 }
-BOOL CancelIo(HANDLE) { bench::Unexpected("CancelIo"); }
 BOOL GetFileInternalIndex(HANDLE, ULONGLONG*) { bench::Unexpected("GetFileInternalIndex"); }
 BOOL CloseHandle(HANDLE) { bench::Unexpected("CloseHandle"); }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }

@@ -101,15 +101,6 @@ protected:
             }
             return BOOL{1};
         };
-        fakes().CancelIo = [this](HANDLE file) {
-            for (FakeDevice& device : devices) {
-                if (device.handle == file && device.inFlight != nullptr) {
-                    device.inFlight->Internal = 0xC0000120;  // cancelled
-                    device.inFlight = nullptr;
-                }
-            }
-            return BOOL{1};
-        };
         fakes().GetFileInternalIndex = [this](HANDLE file, ULONGLONG* index) {
             for (size_t i = 0; i < devices.size(); ++i) {
                 if (file != devices[i].handle && file != IdentityHandle(i)) continue;
@@ -173,6 +164,15 @@ protected:
         }
         lastError = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
+    }
+
+    // Ends a case: the reads still in flight are cancelled, so that the next case starts clean.
+    void CancelReads() {
+        for (FakeDevice& device : devices) {
+            if (device.inFlight == nullptr) continue;
+            device.inFlight->Internal = 0xC0000120;  // cancelled
+            device.inFlight = nullptr;
+        }
     }
 
     static HANDLE DescriptorHandle(size_t i) { return reinterpret_cast<HANDLE>(0x900 + i); }
@@ -310,7 +310,7 @@ TEST_F(LinuxGunReaderTest, WithoutADescriptorTheCommonRangeIsUsed) {
         PumpLinuxGuns();
         EXPECT_EQ(playerSlots[1].rawX, 512);
         EXPECT_EQ(playerSlots[1].rawY, 768);
-        for (FakeDevice& device : devices) fakes().CancelIo(device.handle);
+        CancelReads();
     }
 }
 
@@ -438,9 +438,7 @@ TEST_F(LinuxGunReaderTest, AGunThatCannotBeOpenedIsNamedWithTheCause) {
         Deliver(1, kPull);
         PumpLinuxGuns();
         EXPECT_EQ(playerSlots[1].triggerHeld, 1);
-        for (FakeDevice& device : devices) {
-            if (device.inFlight != nullptr) fakes().CancelIo(device.handle);
-        }
+        CancelReads();
     }
 }
 

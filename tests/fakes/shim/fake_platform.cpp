@@ -73,7 +73,6 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
     FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
 }
-BOOL CancelIo(HANDLE file) { FAKE_CALL(CancelIo, file); }
 BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) { FAKE_CALL(GetFileInternalIndex, file, index); }
 BOOL CloseHandle(HANDLE object) { FAKE_CALL(CloseHandle, object); }
 
