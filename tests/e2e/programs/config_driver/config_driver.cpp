@@ -8,8 +8,12 @@
 //       scenarios: layout, option-keys, raw-entries, raw-save, switch-save, no-game, save-no-message
 //       with a ready and a done file, layout creates the ready file once the window is checked
 //       and waits for the done file (a screenshot is taken meanwhile) before closing the window
+//   config_driver linux <folder> <entry saved for player 1> <entry for player 1> <entry for player 2>
+//                       [<Linux entry>...]
+//       the lists offer Wine's mouse, then exactly the Linux entries given; the two are saved
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1156,6 +1160,81 @@ void ScenarioSaveNoMessage(const std::string& folder) {
     SaveWithoutMessage(program);
 }
 
+// Raw Input mode under Wine with Linux guns plugged in (the linux fixture: a gun saved for player
+// 1, shown as the entry saved1; nothing for player 2). Both lists offer Wine's mouse, then exactly
+// the Linux entries given, in that order of the devices (the lists show them sorted by text); the
+// entries pick1 and pick2 are chosen and saved. Opened again, the window selects them.
+void ScenarioLinux(const std::string& folder, const std::string& saved1, const std::string& pick1,
+                   const std::string& pick2, const std::vector<std::string>& linuxEntries) {
+    // Item data: Wine's Raw Input mice are the first devices (the guns may be among them under
+    // some versions), the Linux devices follow in the listing's order.
+    int mice = 0;
+    auto deviceOf = [&](const std::string& entry) {
+        for (std::size_t i = 0; i < linuxEntries.size(); ++i) {
+            if (linuxEntries[i] == entry) return mice + static_cast<int>(i);
+        }
+        return -1;
+    };
+    auto positionOf = [](HWND list, int device) {
+        const std::vector<Entry> entries = Entries(list, false);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].data == device) return static_cast<LRESULT>(i);
+        }
+        return static_cast<LRESULT>(LB_ERR);
+    };
+    // selected1, selected2: the devices selected (their item data), -1 for none.
+    auto checkLists = [&](const Program& program, int selected1, int selected2, const std::string& when) {
+        for (int id : {kIdLstPlayer1Controllers, kIdLstPlayer2Controllers}) {
+            HWND list = Control(program, id);
+            std::vector<Entry> entries = Entries(list, false);
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.data < b.data; });
+            // The mice's texts are Wine's and differ between its versions; they are shown, not compared.
+            std::string wanted = "[";
+            std::string miceSeen;
+            for (int i = 0; i < mice; ++i) {
+                wanted += "\"*\"/" + std::to_string(i) + ", ";
+                if (static_cast<std::size_t>(i) < entries.size()) {
+                    miceSeen += (i ? ", " : "") + Quote(entries[i].text);
+                    entries[i].text = "*";
+                }
+            }
+            for (std::size_t i = 0; i < linuxEntries.size(); ++i) {
+                wanted += (i ? ", " : "") + Quote(linuxEntries[i]) + "/" + std::to_string(mice + static_cast<int>(i));
+            }
+            wanted += "]";
+            const std::string seen = Describe(entries, true);
+            Check(seen == wanted && IsWindowEnabled(list), when + ": " + NameOf(id) + " offers Wine's mice (" +
+                                                               miceSeen + "), then the guns: " + seen);
+            const int device = id == kIdLstPlayer1Controllers ? selected1 : selected2;
+            const LRESULT cursor = Send(list, LB_GETCURSEL);
+            const int seenDevice = cursor == LB_ERR ? -1 : static_cast<int>(Send(list, LB_GETITEMDATA, cursor));
+            Check(seenDevice == device, when + ": " + NameOf(id) + " selects device " + std::to_string(device) +
+                                            " (seen " + std::to_string(seenDevice) + ")");
+        }
+    };
+    Program program;
+    if (!Start(folder, program)) return Stop(program);
+    // Every entry that is not a Linux device is one of Wine's Raw Input mice.
+    mice = static_cast<int>(Entries(Control(program, kIdLstPlayer1Controllers), false).size() - linuxEntries.size());
+    Check(mice >= 1, "Wine's mouse is listed: " + std::to_string(mice) + " entries besides the Linux devices");
+    const int device1 = deviceOf(pick1);
+    const int device2 = deviceOf(pick2);
+    Check(deviceOf(saved1) >= 0 && device1 >= 0 && device2 >= 0 && device1 != device2,
+          "the entries saved and to pick are among the Linux entries");
+    checkLists(program, deviceOf(saved1), -1, "at opening");
+    HWND list1 = Control(program, kIdLstPlayer1Controllers);
+    HWND list2 = Control(program, kIdLstPlayer2Controllers);
+    Send(list1, LB_SETCURSEL, static_cast<WPARAM>(positionOf(list1, device1)));
+    Send(list2, LB_SETCURSEL, static_cast<WPARAM>(positionOf(list2, device2)));
+    SaveWithoutMessage(program);
+
+    Program again;
+    if (!Start(folder, again)) return Stop(again);
+    checkLists(again, device1, device2, "opened again");
+    ClickCancel(again);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1191,6 +1270,8 @@ int main(int argc, char** argv) {
         ScenarioNoGame(folder);
     } else if (scenario == "save-no-message") {
         ScenarioSaveNoMessage(folder);
+    } else if (scenario == "linux" && argc >= 6) {
+        ScenarioLinux(folder, argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
     } else {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
         return 2;

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# MorvaneConfig and MorvaneCheck.exe with two guns of one model plugged in as Linux input devices
+# (virtual USB guns, lib/guns.sh), in raw mode: MorvaneConfig lists each gun's links and event
+# node after Wine's mouse by readable names, saves the by-path links chosen for the two players
+# and selects them when opened again; the checker finds both guns readable, player 2's gone once
+# it is unplugged, and reports a saved path that the shim refuses.
+set -uo pipefail
+here=$(dirname "$0")
+source "$here/lib/testbed.sh"
+source "$here/lib/config_window.sh"
+source "$here/lib/guns.sh"
+
+tb_init "$1" config_linux
+why=$(gun_setup 2>&1) || tb_fail "virtual guns cannot be made here: $why"
+tb_start_x
+cfg_setup
+# One model (same name, vendor and product) twice. The serials differ, so each gun has a by-id
+# link of its own (two guns with one serial share one); the ports tell them apart by path.
+gun_start one --serial LTG0001
+gun_start two --serial LTG0002
+gun_usb_links one 1
+gun_usb_links two 2
+
+# What the lists show after Wine's mouse, in order: the links by folder and name, then the event
+# nodes by number. The guns' texts are written out; another pointer of the guest (a device with
+# a left button, BTN_LEFT 0x110 in its key capabilities) is shown by its sysfs name.
+has_left_button() {
+    python3 - "$1" <<'EOF'
+import sys
+words = open('/sys/class/input/%s/device/capabilities/key' % sys.argv[1]).read().split()
+bits = int(''.join(w.zfill(16) for w in words) or '0', 16)
+sys.exit(0 if bits >> 0x110 & 1 else 1)
+EOF
+}
+entries=("${GUN_NAME[one]} LTG0001 (by-id)" "${GUN_NAME[two]} LTG0002 (by-id)"
+    "pci-0000:00:01.0-usb-0:1:1.0 (by-path)" "pci-0000:00:01.0-usb-0:2:1.0 (by-path)")
+by_path_one=${entries[2]} by_path_two=${entries[3]}
+for node in $(find /dev/input -maxdepth 1 -name 'event*' -printf '%f\n' | sed -n 's/^event\([0-9]*\)$/\1/p' | sort -n); do
+    case /dev/input/event$node in
+        "${GUN_EVENT[one]}") entries+=("${GUN_NAME[one]} (event$node)") ;;
+        "${GUN_EVENT[two]}") entries+=("${GUN_NAME[two]} (event$node)") ;;
+        *) has_left_button "event$node" && entries+=("$(cat "/sys/class/input/event$node/device/name") (event$node)") ;;
+    esac
+done
+tb_log "expected Linux entries: ${entries[*]/#/|}"
+
+tb_log "--- MorvaneConfig: choose and save"
+dir=$(cfg_case_dir linux linux.ini "GUN=${GUN_EVENT[one]}")
+tb_check "both lists show Wine's mouse, then the guns; gun one saved by its event node is selected; gun one's and gun two's by-path entries saved, selected when opened again" \
+    cfg_driver "$dir" linux "$(cfg_winpath "$dir")" "${GUN_NAME[one]} (${GUN_EVENT[one]##*/})" "$by_path_one" "$by_path_two" "${entries[@]}"
+tb_check "Player1Device and Player2Device hold the guns' by-path links, every other line kept" cfg_saved "$dir" \
+    "General|UseConfig|Vortex" "General|MultiGun|raw" "General|Player1Device|${GUN_BY_PATH[one]}" \
+    "General|Player2Device|${GUN_BY_PATH[two]}" "Vortex|Player1HideGunSight|0" "Vortex|Player2HideGunSight|1" \
+    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1"
+
+# devices DIR: MorvaneCheck.exe --devices over DIR's Morvane.ini, as a player runs it there; its
+# lines for player 1 and 2 in PLAYER[1] and PLAYER[2].
+declare -A PLAYER=()
+devices() {
+    local dir=$1 out
+    cp "$TB_DIST/MorvaneCheck.exe" "$dir/"
+    tb_wine_start 60 "$dir" MorvaneCheck.exe --devices
+    tb_wait_exit "$TB_LAST_PID" 60 || tb_log "MorvaneCheck.exe --devices ended with $?"
+    out=$(tr -d '\r' <"$dir/MorvaneCheck.exe.out")
+    sed 's/^/    /' <<<"$out" >&2
+    PLAYER[1]=$(grep -m1 '^player 1: ' <<<"$out")
+    PLAYER[2]=$(grep -m1 '^player 2: ' <<<"$out")
+}
+# says PLAYER TEXT...: that player's line holds each TEXT.
+says() {
+    local line=${PLAYER[$1]} text
+    shift
+    for text in "$@"; do [[ $line == *"$text"* ]] || return 1; done
+}
+
+tb_log "--- MorvaneCheck.exe --devices on the saved profile"
+devices "$dir"
+for player in 1 2; do
+    gun=$([ "$player" = 1 ] && echo one || echo two)
+    tb_check "player $player's gun ${GUN_BY_PATH[$gun]} is present and readable" \
+        says "$player" "\"${GUN_BY_PATH[$gun]}\" is present and readable"
+done
+
+tb_log "--- gun two unplugged"
+gun_stop two
+devices "$dir"
+tb_check "player 1's gun is still present and readable" says 1 "\"${GUN_BY_PATH[one]}\" is present and readable"
+tb_check "player 2's gun is not present" says 2 "gets no input" "not present" "\"${GUN_BY_PATH[two]}\""
+
+tb_log "--- a saved path that the shim refuses"
+refused=$TB_WORK/refused
+mkdir -p "$refused"
+sed 's|^Player2Device=.*|Player2Device=/dev/input/mouse0|' "$dir/Morvane.ini" >"$refused/Morvane.ini"
+devices "$refused"
+tb_check "player 2's /dev/input/mouse0 is reported as refused, not looked for" \
+    says 2 "gets no input" "\"/dev/input/mouse0\"" "the shim does not open it"
+tb_check "player 1's gun is still present and readable" says 1 "\"${GUN_BY_PATH[one]}\" is present and readable"
+
+tb_finish
