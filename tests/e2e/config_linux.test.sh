@@ -26,9 +26,12 @@ gun_usb_links two 2
 # a left button, BTN_LEFT 0x110 in its key capabilities) is shown by its sysfs name.
 has_left_button() {
     python3 - "$1" <<'EOF'
-import sys
+import struct, sys
+# The kernel's long words in hex, without leading zeros (the guest's kernel and Python agree on
+# the width of a long).
 words = open('/sys/class/input/%s/device/capabilities/key' % sys.argv[1]).read().split()
-bits = int(''.join(w.zfill(16) for w in words) or '0', 16)
+width = struct.calcsize('l') * 2
+bits = int(''.join(w.zfill(width) for w in words) or '0', 16)
 sys.exit(0 if bits >> 0x110 & 1 else 1)
 EOF
 }
