@@ -12,8 +12,9 @@ source "$here/lib/guns.sh"
 tb_init "$1" udev_rule
 why=$(gun_setup 2>&1) || tb_fail "virtual guns cannot be made here: $why"
 command -v udevadm >/dev/null || tb_fail "no udevadm here"
-rules=/etc/udev/rules.d/70-light-guns.rules
-[ -e "$rules" ] && tb_fail "$rules is there already; it is not this test's to replace"
+# A name of its own (a machine that already has the players' file keeps it); a file of this name
+# is this test's own, left only by a run that was killed.
+rules=/etc/udev/rules.d/70-lumtrax-test-guns.rules
 udev_rule__remove() { rm -f "$rules"; }
 TB_CLEANUP_HOOKS+=(udev_rule__remove)
 
