@@ -64,7 +64,19 @@ case $rc in
         echo "lab: mend that, or set LUMTRAX_LAB_ALLOW_SKIP=1 to run without the Wine tests"
         exit 1
         ;;
-    124 | 125) exit 1 ;;
+    124 | 125)
+        # What the guest proved before it stopped stands: each test that ended reports its own
+        # result; each that did not says it was not run, and why (target-test.sh).
+        if [ "$rc" = 124 ]; then
+            echo "ran past its limit of ${LUMTRAX_LAB_SECONDS:-4200} s" >"$dir/stopped"
+        else
+            echo "stopped without a result (its console: $build/lab/suite-$platform.sh.console)" >"$dir/stopped"
+        fi
+        echo "lab: the $platform guest $(cat "$dir/stopped"); the tests it finished report their results," \
+             "the others report that they did not run"
+        tail -n 30 "$build/lab/suite-$platform.sh.out" | sed 's/^/    /'
+        exit 0
+        ;;
 esac
 echo "lab: ctest in the $platform guest ended with $rc; the end of its output:"
 tail -n 30 "$build/lab/suite-$platform.sh.out" | sed 's/^/    /'

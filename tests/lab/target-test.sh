@@ -15,6 +15,8 @@ shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=platforms.sh
 source "$here/platforms.sh"
+# shellcheck source=try_group.sh
+source "$here/try_group.sh"
 export LUMTRAX_PLATFORM=$platform
 
 if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
@@ -37,9 +39,20 @@ if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     fi
     rm -f "$results/$name.rc"
     date +%s >"$results/$name.started"
+    # The try runs in a control group of its own and ends itself before ctest's limit
+    # (LUMTRAX_TEST_SECONDS, the test's TIMEOUT) would kill it outright: either way, whatever it
+    # started ends with it, so the next try finds no process of this one and a folder it can empty.
+    group=$(try_group_begin "$name")
+    limit=$((${LUMTRAX_TEST_SECONDS:-0} - 20))
     started=$SECONDS
-    "$@" >>"$out" 2>&1
+    (
+        try_group_enter "$group"
+        if [ "$limit" -gt 0 ]; then exec timeout -k 10 "$limit" "$@"; else exec "$@"; fi
+    ) >>"$out" 2>&1
     rc=$?
+    [ "$rc" = 124 ] && [ "$limit" -gt 0 ] &&
+        echo "--- ended at its time limit ($limit s); everything it started was ended with it" >>"$out"
+    try_group_end "$group" || echo "--- some processes of this try would not end" >>"$out"
     case $rc in 0) result=passed ;; 77) result=skipped ;; *) result="failed ($rc)" ;; esac
     printf '%s %s in %d s, try %d of %s\n' "$name" "$result" $((SECONDS - started)) "$try" \
         "${LUMTRAX_LAB_TRIES:-1}" >>"$results/progress"
@@ -68,6 +81,10 @@ if [ -f "$dir/unavailable" ]; then
     echo "not run: the lab's $platform guest could not be had: $(cat "$dir/unavailable")"
     exit 1
 fi
+if [ ! -f "$dir/$name.tries" ] && [ -f "$dir/stopped" ]; then
+    echo "not run: the lab's $platform guest $(cat "$dir/stopped") before it reached this test"
+    exit 1
+fi
 if [ ! -f "$dir/$name.tries" ]; then
     echo "no result: the lab's $platform guest did not run $name (see the output of the ctest entry \"lab.$platform\", and $build/lab/)"
     exit 1
@@ -75,7 +92,11 @@ fi
 if [ ! -f "$dir/$name.rc" ]; then
     echo "(ran under $platform in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
     cat "$dir/$name.out"
-    echo "killed in the guest before it ended (ctest's time limit), or the guest stopped first"
+    if [ -f "$dir/stopped" ]; then
+        echo "not finished: the lab's $platform guest $(cat "$dir/stopped") while this test ran"
+    else
+        echo "killed in the guest before it ended (ctest's time limit), or the guest stopped first"
+    fi
     exit 1
 fi
 echo "(ran under $platform in the lab's emulated guest; tries: $(cat "$dir/$name.tries"))"
