@@ -19,7 +19,7 @@ bash tests/lab/probe.sh --say
 lock_checkout "$PWD"
 run_child bash scripts/install-deps.sh
 cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
-run_child cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery
+run_child cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery wine_keeper
 
 mkdir -p dist
 cp build/win32/dist/DINPUT.DLL build/win32/dist/MorvaneConfig.exe dist/

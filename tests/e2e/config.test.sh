@@ -105,6 +105,7 @@ chmod u+w "$dir/Morvane.ini"
 
 tb_log "--- layout at 144 dpi"
 wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f || tb_fail "reg add LogPixels"
+tb_restart_wine
 dir=$(cfg_case_dir layout-144dpi layout.ini)
 tb_check "layout, Tab order, Enter and Escape, close control (144 dpi)" \
     cfg_driver "$dir" layout "$(cfg_winpath "$dir")"

@@ -15,13 +15,18 @@ done
 # Programs run several times slower here than on a machine of their own: time limits stretch.
 export LUMTRAX_TIME_SCALE=${LUMTRAX_TIME_SCALE:-4}
 echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
-# The unit tests share one prefix; a Wine server kept up for it saves every test program the
-# cold start of Wine's services, seconds under emulation. The prefix is filled first, so the
-# server reads its registry (the tests' own fixture then finds it ready).
+# The unit tests share one prefix; a Wine server kept up for it, and a program that keeps its
+# services up (started here, so that no test's try, which ends with all it started, takes them
+# down), save every test program the cold start of Wine's services: 15 to 30 s a program under
+# emulation, against 2 to 4 s warm. The prefix is filled first, so the server reads its registry
+# (the tests' own fixture then finds it ready).
 servers=()
+keeper=$build/tests/e2e/programs/wine_keeper.exe
 for prefix in "$build/wineprefix"; do
     bash "$(dirname "$0")/../../scripts/make-wineprefix.sh" "$prefix" &&
-        WINEPREFIX=$prefix WINEARCH=win32 wineserver -p && servers+=("$prefix")
+        WINEPREFIX=$prefix WINEARCH=win32 wineserver -p && servers+=("$prefix") || continue
+    [ -f "$keeper" ] &&
+        (WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all DISPLAY= exec wine "$keeper" >/dev/null 2>&1 &)
 done
 "$@"
 rc=$?

@@ -34,9 +34,12 @@
 #     tb_fail MSG...                 print MSG and exit 1 (the trap cleans up)
 #     tb_check COND_DESC CMD...      run CMD; on failure count it and print COND_DESC, go on
 #     tb_finish                      exit 1 if any tb_check failed, else 0
-#     tb_start_x                     start Xvfb on a free display number; export DISPLAY
+#     tb_start_x                     start Xvfb on a free display number; export DISPLAY; keep
+#                                    Wine's services and desktop up on it until the script ends
 #     tb_game_dir NAME EXE [INI]     fresh $TB_WORK/NAME with DINPUT.DLL, EXE and INI (as
 #                                    Morvane.ini); prints the folder
+#     tb_restart_wine                end the prefix's programs and server and start them anew,
+#                                    for settings that Wine reads once per session (the DPI)
 #     tb_wine_start SECS DIR EXE [ARGS...]
 #                                    run EXE from DIR under wine in the background, at most SECS
 #                                    seconds, with dinput=n,b and $TB_WINEDEBUG; stdout/stderr go
@@ -47,8 +50,10 @@
 #                                    (its instance part differs between Wine versions)
 #     tb_wait_exit PID SECS          wait for PID to end; returns its exit code (124: timed out,
 #                                    and then it is killed)
-#     tb_wait_window TITLE SECS      wait for a visible X window whose name is exactly TITLE;
-#                                    prints its id (first match); returns 1 on timeout
+#     tb_wait_window TITLE SECS [PID]
+#                                    wait for a visible X window whose name is exactly TITLE;
+#                                    prints its id (first match); returns 1 on timeout, or once
+#                                    the program PID has ended
 #     tb_wait_window_gone TITLE SECS wait until no visible window has that name
 #     tb_wait_file FILE REGEX SECS   wait until FILE has a line matching REGEX (grep -E); prints
 #                                    the first such line; returns 1 on timeout
@@ -81,7 +86,8 @@ TB_CLEANED=0
 # tb_seconds SECS: a time limit on this machine.
 tb_seconds() { echo $(($1 * TB_TIME_SCALE)); }
 
-tb_log() { printf '[%s] %s\n' "${TB_NAME:-testbed}" "$*" >&2; }
+# Each line says when, in seconds since the script began: where a slow script spends its time.
+tb_log() { printf '[%s %ds] %s\n' "${TB_NAME:-testbed}" "$SECONDS" "$*" >&2; }
 
 tb_fail() {
     tb_log "FAIL: $*"
@@ -130,6 +136,10 @@ tb_init() {
     fi
     export WINEPREFIX=$TB_WORK/prefix
     cp -a "$template" "$WINEPREFIX" || tb_fail "could not copy the Wine prefix"
+    # One Wine server for the whole script, kept up between its programs (tb_cleanup ends it): a
+    # server that starts anew reads the prefix's registry again, which costs each program started
+    # after a pause seconds here and a quarter of a minute under emulation.
+    wineserver -p || tb_fail "could not start the Wine server"
     tb_log "work folder $TB_WORK"
 }
 
@@ -149,6 +159,26 @@ tb_start_x() {
     [ -n "$n" ] || tb_fail "Xvfb gave no display number within 10 s"
     export DISPLAY=:$n
     tb_log "Xvfb on $DISPLAY (pid $TB_XVFB_PID)"
+    tb__keep_wine
+}
+
+# A program that keeps Wine's services and desktop up on the display between the script's
+# programs (tb_cleanup ends it with the server).
+tb__keep_wine() {
+    local keeper=$TB_BUILD/tests/e2e/programs/wine_keeper.exe
+    [ -f "$keeper" ] || tb_fail "no $keeper (build the target first)"
+    (cd "$TB_WORK" && exec wine "$keeper" >/dev/null 2>&1) &
+    TB_PIDS+=("$!")
+}
+
+# Wine reads some settings once per session (the screen's DPI, in its desktop process): after
+# changing one, a script ends the prefix's programs and server and starts them anew, as a player
+# logs in again.
+tb_restart_wine() {
+    timeout 20 wineserver -k >/dev/null 2>&1
+    timeout 20 wineserver -w >/dev/null 2>&1
+    wineserver -p || tb_fail "could not start the Wine server again"
+    [ -z "$DISPLAY" ] || tb__keep_wine
 }
 
 tb_game_dir() {
@@ -209,11 +239,13 @@ tb_wait_exit() {
 tb__name_regex() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')"; }
 
 # Searched again and again rather than with --sync: a window that goes away while xdotool looks
-# at it (Wine makes and drops some as a program starts) ends that search with an X error.
+# at it (Wine makes and drops some as a program starts) ends that search with an X error. Given
+# the program's id, the wait ends as soon as the program has ended.
 tb_wait_window() {
-    local title=$1 deadline ids
+    local title=$1 pid=${3:-} deadline ids
     deadline=$((SECONDS + $(tb_seconds "$2")))
     while [ "$SECONDS" -lt "$deadline" ]; do
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
         if ids=$(timeout 10 xdotool search --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) &&
             [ -n "$ids" ]; then
             printf '%s\n' "${ids%%$'\n'*}"
