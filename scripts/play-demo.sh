@@ -17,7 +17,9 @@ tb_start_x
 play=$TB_WORK/game
 mkdir -p "$play"
 cp dist/DINPUT.DLL dist/Morvane.ini dist/Gallery.exe "$play/"
-gal_launch "$play" --seconds 90
+# The game runs until the script has played every action and presses Escape; its own limit is
+# only a safety net, far beyond the script's length on a slow machine.
+GAL_SECONDS=600 gal_launch "$play" --seconds "$(tb_seconds 500)"
 
 # The gun aims at a standing target from the game's latest "targets" line (field units are half
 # the client's pixels); with nothing standing it shoots at the middle.
@@ -36,37 +38,65 @@ shoot() { # BUTTON
     point=$(standing_target)
     # shellcheck disable=SC2086
     gal_click $point "$1" 120
-    sleep 0.35
 }
 
-tb_key Return 150              # player 1's start, remapped by the profile to the game's "1"
-tb_key 2 150                   # player 2's start, the game's own key
-for _ in 1 2 3 4 5 6; do shoot 1; done
-gal_click 320 240 3 150        # reload, gun 1
-sleep 0.5
-for _ in 1 2 3; do shoot 2; done
-gal_click 320 240 8 150        # reload, gun 2
-sleep 0.5
+# act WHAT REGEX COMMAND...: one planned action. It is done, then the game's log must show it
+# (a line matching REGEX after it) before the next one starts: a slow machine makes the demo
+# slower, never shorter. Each action's outcome goes into the summary.
+planned=() missed=0
+act() {
+    local what=$1 regex=$2 mark
+    shift 2
+    mark=$(gal_poll)
+    "$@"
+    if gal_await "$mark" "$regex" 30; then
+        planned+=("done    $what")
+    else
+        planned+=("MISSED  $what")
+        missed=$((missed + 1))
+    fi
+}
+# A shot, then the release of the trigger's key, so the next pull is a pull of its own.
+shot() { # PLAYER BUTTON
+    local key
+    key=$([ "$1" = 1 ] && echo "$GAL_P1_FIRE" || echo "$GAL_P2_FIRE")
+    act "player $1 shoots" "^fire p=$1 " shoot "$2"
+    gal_wait_line "$(gal_poll)" "^keyup code=$key "
+}
+
+act "player 1 presses start (Enter, remapped to the game's 1)" '^start p=1 ' gal_press Return '^start p=1 '
+act "player 2 presses start (the game's own 2)" '^start p=2 ' gal_press 2 '^start p=2 '
+for _ in 1 2 3 4 5 6; do shot 1 1; done
+act "player 1 reloads" '^reload p=1 ' gal_click 320 240 3 150
+for _ in 1 2 3; do shot 2 2; done
+act "player 2 reloads" '^reload p=2 ' gal_click 320 240 8 150
 tb_screenshot "$TB_WORK/gallery-play.png"
 # Extra actions of gun 1: trigger with reload held (grenade), then two quick reloads (bomb).
-tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
-tb_button_down 3
-sleep 0.2
-shoot 1
-tb_button_up 3
-sleep 0.5
-gal_click 320 240 3 150
+grenade() {
+    tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
+    tb_button_down 3
+    sleep 0.2
+    shoot 1
+    tb_button_up 3
+}
+act "player 1 throws a grenade (trigger with reload held)" '^grenade p=1 on ' grenade
+act "player 1's next reload ends the grenade" '^grenade p=1 off ' gal_click 320 240 3 150
 sleep 0.6
-timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
+act "player 1 drops a bomb (two quick reloads)" '^bomb p=1 ' \
+    timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
 sleep 0.5
-# F12 switches the gun layer off: this click is an ordinary mouse click for the game.
-tb_key F12 150
+# F12 switches the gun layer off: the next click is an ordinary mouse click for the game.
+layer_off_click() {
+    gal_press F12 "$GAL_F12_DOWN"
+    sleep 0.3
+    gal_click 100 100 1 150
+}
+act "F12, then a click with the layer off reaches the game's own window" '^wndproc WM_LBUTTONDOWN ' \
+    layer_off_click
+gal_press F12 "$GAL_F12_DOWN"
 sleep 0.3
-gal_click 100 100 1 150
-sleep 0.3
-tb_key F12 150
-sleep 0.3
-for _ in 1 2 3; do shoot 1; done
+act "F12 again: the layer is back and player 1 shoots" '^fire p=1 ' shoot 1
+for _ in 1 2; do shot 1 1; done
 sleep 0.5
 tb_screenshot "$TB_WORK/gallery-end.png"
 gal_stop
@@ -81,11 +111,21 @@ shots=$(grep -c '^fire ' "$log" || true)
 echo
 echo "Lumtrax demo: Gallery.exe played by a scripted gun under Wine (switch mode, two guns)"
 grep '^summary ' "$log" | sed -E 's/^summary p=([0-9]) shots=([0-9]+) hits=([0-9]+) dry=([0-9]+) reloads=([0-9]+) grenades=([0-9]+) bombs=([0-9]+) aim=(.*)/  player \1: \2 shots, \3 hits, \5 reloads, \6 grenades, \7 bombs; aim variables now \8/'
+echo "  the script, action by action:"
+printf '    %s\n' "${planned[@]}"
 echo "  shots fired in all: $shots; the last ones:"
 grep '^fire ' "$log" | tail -n 3 | sed 's/^/    /'
 echo "  clicks that reached the game's own window procedure (layer off): $(grep -c '^wndproc WM_LBUTTONDOWN' "$log" || true)"
 echo "  log: build/demo/gallery.log; screenshots: build/demo/gallery-play.png, build/demo/gallery-end.png"
 if [ "$shots" -eq 0 ]; then
     echo "No shot reached the game: the light-gun layer was not in force (see build/demo/gallery.log)." >&2
+    exit 1
+fi
+if [ "$missed" -gt 0 ]; then
+    echo "$missed of ${#planned[@]} planned actions did not reach the game (see build/demo/gallery.log)." >&2
+    exit 1
+fi
+if ! grep -q '^quit key ' "$log"; then
+    echo "The game ended before the script did (see build/demo/gallery.log)." >&2
     exit 1
 fi

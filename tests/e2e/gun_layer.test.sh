@@ -47,7 +47,7 @@ tb_check "layer on: every poll reads a still mouse with no buttons and no buffer
 # F12: the layer goes off; the game never sees the key.
 sleep 0.6
 mark=$(gal_poll)
-tb_key F12 150
+gal_press F12 "$GAL_F12_DOWN"
 gal_wait_polls 10
 sleep 0.3
 gal_click 200 100 1 150
@@ -68,7 +68,7 @@ tb_check "layer off: some poll reads buffered records" test "$(polls_with_record
 # Presses on the frame, layer off: dispatched, but the game's window procedure never sees them.
 sleep 0.3
 mark=$(gal_poll)
-tb_key F9 150
+gal_press F9 '^posted nonclient '
 gal_wait_polls 10
 gal_wait_line "$mark" '^dispatch WM_NCXBUTTONDOWN '
 log=$(gal_since "$mark")
@@ -78,12 +78,12 @@ tb_check "layer off: none reached the game's window procedure" gal_lacks "$log" 
 # F12 again: the layer is back; a click is a trigger again, and the frame presses still go nowhere.
 sleep 0.3
 mark=$(gal_poll)
-tb_key F12 150
+gal_press F12 "$GAL_F12_DOWN"
 gal_wait_polls 10
 sleep 0.3
 gal_click 240 120 1 150
 gal_wait_polls 10
-tb_key F9 150
+gal_press F9 '^posted nonclient '
 gal_wait_polls 10
 gal_wait_line "$mark" '^dispatch WM_NCXBUTTONDOWN '
 log=$(gal_since "$mark")

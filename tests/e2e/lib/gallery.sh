@@ -12,12 +12,18 @@
 #     gal_launch DIR [ARGS...]    the same for a game folder that is ready
 #     gal_act CMD...              run CMD (input to the game), wait 10 polls; GAL_SEEN holds the
 #                                 log lines from just before CMD on
+#     gal_press KEY REGEX         hold an X key until the game logged REGEX and two more polls
+#                                 read the keyboard (GAL_F12_DOWN: F12's window message)
 #     gal_has TEXT REGEX / gal_lacks TEXT REGEX / gal_count TEXT REGEX
 #                                 grep -E over TEXT (usually "$GAL_SEEN")
 #     gal_first_poll TEXT REGEX   the poll= number of the first line of TEXT matching REGEX
 #     gal_stop                    end the game with Escape (it logs its summary) and wait for it
 #     gal_poll                    number of the last poll logged
 #     gal_wait_polls K            wait until K more polls are logged (10 s at most)
+#     gal_wait_line MARK REGEX    wait until the game logs a line matching REGEX after poll MARK
+#                                 (10 s at most); gal_await MARK REGEX SECS: the same with its own
+#                                 bound, returning 1 when it did not come (GAL_SECONDS: the game's
+#                                 own limit for gal_start / gal_launch, default 120)
 #     gal_since MARK              log lines after the poll numbered MARK
 #     gal_poll_line N             the log line of poll N
 #     gal_field LINE NAME         value of NAME=... in LINE
@@ -72,11 +78,12 @@ gal_launch() {
     GAL_DIR=$1
     shift
     GAL_LOG=$GAL_DIR/gallery.log
-    tb_wine_start 120 "$GAL_DIR" "$GAL_EXE" --log gallery.log "$@"
+    tb_wine_start "${GAL_SECONDS:-120}" "$GAL_DIR" "$GAL_EXE" --log gallery.log "$@"
     GAL_PID=$TB_LAST_PID
-    GAL_WID=$(tb_wait_window "$GAL_TITLE" 40) || tb_fail "the game window did not appear"
+    # The waits are for the window and the game's word, as long as the game runs.
+    GAL_WID=$(tb_wait_window "$GAL_TITLE" 120 "$GAL_PID") || tb_fail "the game window did not appear"
     tb_focus "$GAL_WID"
-    tb_wait_file "$GAL_LOG" '^(ready|input failed)' 30 >/dev/null || tb_fail "the game did not get ready"
+    tb_wait_file "$GAL_LOG" '^(ready|input failed)' 120 >/dev/null || tb_fail "the game did not get ready"
     grep -q '^input failed' "$GAL_LOG" && tb_fail "the game could not start DirectInput: $(tr -d '\r' <"$GAL_LOG")"
     local origin
     origin=$(tr -d '\r' <"$GAL_LOG" | grep '^window origin=' | tail -n1)
@@ -115,13 +122,20 @@ gal_wait_polls() {
 # says nothing either way: the check that follows decides. For events that go through X and Wine,
 # whose delivery a busy machine can delay past any count of polls.
 gal_wait_line() {
-    local log deadline=$((SECONDS + $(tb_seconds 10)))
+    gal_await "$1" "$2" 10 || true
+}
+
+# gal_await MARK REGEX SECS: the same wait, bounded by SECS (stretched); returns 1 when no such
+# line came, or at once when the game has ended.
+gal_await() {
+    local log deadline=$((SECONDS + $(tb_seconds "$3")))
     while ((SECONDS < deadline)); do
         log=$(gal_since "$1")
         grep -qE -- "$2" <<<"$log" && return 0
+        kill -0 "$GAL_PID" 2>/dev/null || return 1
         sleep 0.1
     done
-    return 0
+    return 1
 }
 
 gal_since() {
@@ -151,6 +165,21 @@ gal_act() {
     gal_wait_polls 10
     GAL_SEEN=$(gal_since "$mark")
 }
+
+# gal_press KEY REGEX: holds the X key KEY until the game has logged a line matching REGEX since
+# it went down (the key's window message, say) and two more polls have read the keyboard, then
+# lets it go: a hold that no poll saw is no press, and a busy machine can leave a fixed hold
+# between two polls.
+gal_press() {
+    local mark
+    mark=$(gal_poll)
+    timeout 5 xdotool keydown "$1"
+    gal_await "$mark" "$2" 10 || tb_log "the game logged no \"$2\" while $1 was down"
+    gal_wait_polls 2
+    timeout 5 xdotool keyup "$1"
+}
+# The window message of F12 going down: the shim reads F12 at the polls that follow it.
+GAL_F12_DOWN='^dispatch WM_KEYDOWN .* wparam=0x7b '
 
 gal_has() { grep -qE -- "$2" <<<"$1"; }
 gal_lacks() { ! grep -qE -- "$2" <<<"$1"; }

@@ -107,9 +107,15 @@ bool Start(const std::string& folder, Program& program) {
         return false;
     }
     WaitForInputIdle(program.process.hProcess, 10000);
-    const bool found = WaitFor(
-        [&] { return (program.window = FindTop(program.process.dwProcessId, kFrmMainClassName, "Lumtrax")) != nullptr; },
-        20000);
+    // The wait is for the window itself, for as long as the program runs: a busy machine makes
+    // the window late, not absent (the driver's own time limit still bounds it).
+    WaitFor(
+        [&] {
+            program.window = FindTop(program.process.dwProcessId, kFrmMainClassName, "Lumtrax");
+            return program.window != nullptr || WaitForSingleObject(program.process.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        300000);
+    const bool found = program.window != nullptr;
     Check(found, "the window \"Lumtrax\" opens");
     if (!found) return false;
     program.threadId = GetWindowThreadProcessId(program.window, nullptr);
