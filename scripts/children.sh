@@ -39,7 +39,9 @@ spawn() {
     local name=$1
     shift
     # setsid execs in place here (a background child is no group leader), so $! is the group's id.
-    setsid "$@" &
+    # No child gets the checkout's lock (descriptor 6, lock_checkout): one that outlived this
+    # script must not keep the checkout locked.
+    setsid "$@" 6>&- &
     _child_pids[$name]=$!
 }
 

@@ -27,7 +27,7 @@ fi
 
 packages=(cmake make g++ ninja-build googletest libgtest-dev libbenchmark-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 file python3
-          clang "clang-$clang" "libclang-rt-$clang-dev" "llvm-$clang" valgrind zip unzip)
+          clang "clang-$clang" "libclang-rt-$clang-dev" "llvm-$clang" valgrind zip unzip ccache)
 mode=${LUMTRAX_LAB_MODE:-$(bash "$here/../tests/lab/probe.sh")}
 if [ "$mode" = native ]; then
     # wine32 comes from the i386 side; apt-get update below (run whenever something is missing)

@@ -8,6 +8,8 @@
 # -R NAME); the guests then run the same selection. It ends with the list of tests that passed in
 # a guest only when tried again, then ctest's summary.
 # LUMTRAX_LAB_ALLOW_SKIP=1: where the guest cannot be had, skip the Wine tests instead of failing.
+# The guests start as soon as the target is built; the extra host checks (fuzz, tsan, bench) build
+# and run beside them. Before the summary, a table says where the time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +19,17 @@ LUMTRAX_LAB_MODE=$(bash tests/lab/probe.sh)
 export LUMTRAX_LAB_MODE
 bash tests/lab/probe.sh --say
 lock_checkout "$root"
-run_child bash scripts/install-deps.sh
+# Each phase's seconds, for the table at the end.
+times=build/times.tsv
+: >"$times"
+phase() { # NAME COMMAND...
+    local name=$1 started=$SECONDS rc=0
+    shift
+    run_child "$@" || rc=$?
+    printf '%s\t%d\n' "$name" $((SECONDS - started)) >>"$times"
+    return "$rc"
+}
+phase installs bash scripts/install-deps.sh
 guest_platforms=()
 for platform in "${lab_platforms[@]}"; do
     [ "$(platform_where "$platform")" = native ] || guest_platforms+=("$platform")
@@ -29,9 +41,11 @@ if [ ${#guest_platforms[@]} -gt 0 ]; then
 fi
 jobs=$(nproc)
 
+# A machine that has built this tree before (a clean clone, CI) compiles only what changed.
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 configure_target() {
     cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-          -DMORVANE_HOST_BUILD_DIR="$root/build/host" >/dev/null
+          "${launcher[@]}" -DMORVANE_HOST_BUILD_DIR="$root/build/host" >/dev/null
 }
 test_names() { ctest --test-dir build/win32 -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
 
@@ -41,26 +55,25 @@ test_names() { ctest --test-dir build/win32 -N "$@" | sed -n 's/^ *Test *#[0-9]*
 configure_target
 for platform in "${guest_platforms[@]}"; do
     if [ -n "$(comm -12 <(test_names "$@") <(test_names -L "^$platform\$"))" ]; then
-        spawn "image.$platform" bash tests/lab/image.sh "$platform" >/dev/null
+        spawn "image.$platform" bash -c 'started=$SECONDS; bash tests/lab/image.sh "$1" >/dev/null
+                                          rc=$?; printf "guest image %s\t%d\n" "$1" $((SECONDS - started)) >>"$2"
+                                          exit "$rc"' image "$platform" "$times"
     fi
 done
 
-run_child cmake -S . -B build/host -G Ninja >/dev/null
-run_child cmake --build build/host -j "$jobs"
+run_child cmake -S . -B build/host -G Ninja "${launcher[@]}" >/dev/null
+phase "host build" cmake --build build/host -j "$jobs"
 # Again: the target build's list of tests takes in the host build's unit tests, now built.
 configure_target
-run_child cmake --build build/win32 -j "$jobs"
-# The fuzz targets over their stored inputs and the thread stress tests: builds of their own. The
-# main ctest runs last, so that its summary closes the output; a failure here still fails the run.
-host_checks=0
-run_child bash scripts/test-host-checks.sh -j "$jobs" "$@" || host_checks=$?
+phase "target build" cmake --build build/win32 -j "$jobs"
 
 # Each try in a guest, shown as it ends, from the lab runs' progress files.
 results=build/win32/lab/results
 for platform in "${guest_platforms[@]}"; do rm -f "$results/$platform/current"; done
 follow_lab() {
     local platform=$1 shown=0 run= now lines progress
-    while :; do
+    # Ends with the test command, whatever way that ends.
+    while kill -0 "$parent" 2>/dev/null; do
         now=$(cat "$results/$platform/current" 2>/dev/null || true)
         [ "$now" = "$run" ] || { run=$now; shown=0; }
         progress=$results/$platform/$run/progress
@@ -73,11 +86,23 @@ follow_lab() {
     done
 }
 for platform in "${guest_platforms[@]}"; do
-    spawn "follow.$platform" bash -c "$(declare -f follow_lab); results=$results; follow_lab $platform"
+    spawn "follow.$platform" bash -c "$(declare -f follow_lab); results=$results parent=$$; follow_lab $platform"
 done
+# The main ctest starts the guests now, in the background; its output is shown once the host
+# checks are done. The fuzz targets over their stored inputs, the thread stress tests and the
+# benchmark are builds of their own, made and run meanwhile; a failure there still fails the run.
+ctest_started=$SECONDS
+: >build/ctest.log
+LUMTRAX_LAB_CTEST_ARGS="$*" spawn ctest bash -c 'ctest --test-dir build/win32 --output-on-failure -j "$1" "${@:2}" \
+                                                 >build/ctest.log 2>&1' ctest "$jobs" "$@"
+host_checks=0
+phase "host checks (fuzz, tsan, bench)" bash scripts/test-host-checks.sh -j "$jobs" "$@" || host_checks=$?
+echo "The main ctest (started $((SECONDS - ctest_started)) s ago):"
+spawn ctest-output tail -n +1 -f --pid="${_child_pids[ctest]}" build/ctest.log
 ctest_rc=0
-LUMTRAX_LAB_CTEST_ARGS="$*" run_child bash -c 'set -o pipefail; ctest --test-dir build/win32 --output-on-failure -j "$1" "${@:2}" 2>&1 |
-                                               tee build/ctest.log' ctest "$jobs" "$@" || ctest_rc=$?
+reap ctest || ctest_rc=$?
+printf '%s\t%d\n' "main ctest (guests included)" $((SECONDS - ctest_started)) >>"$times"
+reap ctest-output || true
 if [ ${#guest_platforms[@]} -gt 0 ]; then
     run_child sleep 2.5
     for platform in "${guest_platforms[@]}"; do
@@ -87,7 +112,10 @@ if [ ${#guest_platforms[@]} -gt 0 ]; then
     done
 fi
 
-# What ran only on a retry, then ctest's summary again, so it stays the last thing printed.
+# Where the time went, what ran only on a retry, then ctest's summary again, so it stays the
+# last thing printed.
+echo
+bash scripts/time-table.sh build "${guest_platforms[@]}"
 echo
 for platform in "${guest_platforms[@]}"; do bash tests/lab/retries.sh build/win32 "$platform"; done
 sed -n '/% tests passed, /,$p' build/ctest.log
