@@ -2,7 +2,7 @@
 // to a player's gun while F12 switches the layer between reads; then the device goes away. Promises
 // held: a frame presses only buttons that were up and releases only buttons that were down or
 // pressed in it; and once the device is gone, neither the decoder nor the player's slot holds the
-// trigger, reload or extra2 (extra1 stays on until the next reload press by design).
+// trigger, reload or extra2 (extra1 stays on until the next reload press ends, by design).
 #include "fake_aim_targets.h"
 #include "fuzz_shim.h"
 #include "input_event_decoder.h"
