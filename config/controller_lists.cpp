@@ -4,7 +4,7 @@
 #include "device_names.h"
 #include "frm_main.h"
 #include "linux_input_devices.h"
-#include "linux_input_names.h"
+#include "linux_device_paths.h"
 #include "profile_file.h"
 #include "text.h"
 
@@ -53,7 +53,7 @@ void optMultiGunRaw_Click(FrmMainState& state, ConfigView& view) {
 
     for (std::size_t i = 0; i < state.DeviceNames.size(); ++i) {
         const std::string& deviceName = state.DeviceNames[i];
-        const bool linuxDevice = ClassifyDeviceName(deviceName.c_str()).kind != DeviceNameKind::kRawInput;
+        const bool linuxDevice = IsUnixPath(deviceName);
         // The remote-desktop mouse is no gun.
         if (!linuxDevice && ContainsIgnoringCase(deviceName, "RDP_MOU")) continue;
         const std::optional<std::string> friendlyName =

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "linux_files.h"
-#include "linux_input_names.h"
+#include "linux_device_paths.h"
 #include "platform.h"
 
 namespace config {
@@ -61,12 +61,10 @@ std::optional<std::string> ReadLinuxFile(const std::string& path) {
 }
 
 DeviceOpening OpenLinuxInputDevice(const std::string& path) {
-    char winePath[MAX_PATH];
-    if (!WinePathOfInputDevice(path.c_str(), winePath, sizeof winePath)) {
-        return {DeviceAccess::kFailed, ERROR_PATH_NOT_FOUND};
-    }
+    const std::string winePath = WinePathOfDevice(path);
+    if (winePath.empty() || winePath.size() >= MAX_PATH) return {DeviceAccess::kFailed, ERROR_PATH_NOT_FOUND};
     // As the shim opens a gun: shared, since the desktop reads the same device, and overlapped.
-    HANDLE device = platform::CreateFileA(winePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE device = platform::CreateFileA(winePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (device != INVALID_HANDLE_VALUE) {
         platform::CloseHandle(device);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "linux_files.h"
-#include "linux_input_names.h"
+#include "linux_device_paths.h"
 
 namespace config {
 
@@ -24,10 +24,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-bool IsOpenedByTheShim(const std::string& path) {
-    return ClassifyDeviceName(path.c_str()).kind == DeviceNameKind::kLinuxInput;
-}
 
 std::string SysfsDeviceFile(int eventNumber, const char* file) {
     return "/sys/class/input/event" + std::to_string(eventNumber) + "/device/" + file;
@@ -94,14 +90,14 @@ std::vector<std::string> ListLinuxPointerDevices() {
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::string path = base + "/" + name;
-            if (EndsWith(name, kMouseLinkEnd) && IsOpenedByTheShim(path)) paths.push_back(path);
+            if (EndsWith(name, kMouseLinkEnd) && IsOpenedInputDevice(path)) paths.push_back(path);
         }
     }
     std::vector<std::pair<int, std::string>> events;  // number, path
     for (const std::string& name : ListLinuxFolder(kInputFolder)) {
         const std::string path = std::string(kInputFolder) + "/" + name;
-        if (!StartsWith(name, kEventNode) || !IsOpenedByTheShim(path)) continue;
-        events.emplace_back(EventNumberOfInputDevice(path.c_str()), path);
+        if (!StartsWith(name, kEventNode) || !IsOpenedInputDevice(path)) continue;
+        events.emplace_back(EventNodeNumber(path), path);
     }
     std::sort(events.begin(), events.end());
     for (const auto& [event, path] : events) {
@@ -111,7 +107,7 @@ std::vector<std::string> ListLinuxPointerDevices() {
 }
 
 std::string LinuxInputDeviceText(const std::string& path) {
-    const int event = EventNumberOfInputDevice(path.c_str());
+    const int event = EventNodeNumber(path);
     if (event >= 0) {
         const std::string name = SysfsName(event);
         return (name.empty() ? std::string("Input device") : name) + " (event" + std::to_string(event) + ")";

@@ -45,6 +45,7 @@ struct Globals {
 struct UsageRange {
     uint32_t first;
     uint32_t last;
+    bool ownPage;  // given in 4 bytes, with its page: no Usage Page changes it
 };
 
 struct Parser {
@@ -53,16 +54,13 @@ struct Parser {
     int pushedCount;
     UsageRange usages[kMaxUsageRanges];
     int usageCount;
-    uint32_t usageMinimum;
+    uint32_t usageMinimum;  // as given, without a page
     uint32_t pointerCollections;  // bit n: the collection at depth n is a mouse or pointer
     int collectionDepth;
     HidPointerAxes axes;
 };
 
-// A usage of 1 or 2 bytes takes the current usage page; one of 4 bytes carries its own.
-uint32_t FullUsage(const Parser& parser, uint32_t data, uint8_t size) {
-    return size == 4 ? data : (parser.globals.usagePage << 16) | data;
-}
+uint32_t WithPage(uint32_t usage, uint32_t page) { return (page << 16) | (usage & 0xFFFF); }
 
 int64_t SignedData(uint32_t data, uint8_t size) {
     switch (size) {
@@ -73,10 +71,31 @@ int64_t SignedData(uint32_t data, uint8_t size) {
     }
 }
 
-void AddUsages(Parser& parser, uint32_t first, uint32_t last) {
+// A usage of 1 or 2 bytes takes the current usage page; one of 4 bytes carries its own. A range
+// runs over the values as given, as the kernel counts it.
+void AddUsages(Parser& parser, uint32_t first, uint32_t last, uint8_t size) {
     // Beyond the table's room, usages are not kept: X and Y come early in a pointer's list.
     if (parser.usageCount == kMaxUsageRanges || last < first) return;
-    parser.usages[parser.usageCount++] = {first, last};
+    if (size == 4) {
+        // A range lies inside one page.
+        if ((first >> 16) == (last >> 16)) parser.usages[parser.usageCount++] = {first, last, true};
+        return;
+    }
+    const uint32_t page = parser.globals.usagePage;
+    parser.usages[parser.usageCount++] = {WithPage(first, page), WithPage(last, page), false};
+}
+
+// At a main item the kernel gives the last Usage Page to the short usages before it, from the
+// last one back to the first that already has that page: "Usage (X), Usage Page (Generic
+// Desktop), Input" is Generic Desktop X.
+void ApplyLastUsagePage(Parser& parser) {
+    const uint32_t page = parser.globals.usagePage;
+    for (int i = parser.usageCount - 1; i >= 0; --i) {
+        UsageRange& range = parser.usages[i];
+        if (range.ownPage) continue;
+        if ((range.first >> 16) == page) break;
+        range = {WithPage(range.first, page), WithPage(range.last, page), false};
+    }
 }
 
 bool HasUsage(const Parser& parser, uint32_t usage) {
@@ -123,6 +142,7 @@ bool OnEndCollection(Parser& parser) {
 
 // False when the descriptor is malformed here.
 bool OnMain(Parser& parser, uint8_t tag, uint32_t data) {
+    ApplyLastUsagePage(parser);
     bool wellFormed = true;
     if (tag == kInput) OnInput(parser, data);
     if (tag == kCollection) wellFormed = OnCollection(parser);
@@ -160,13 +180,9 @@ bool OnGlobal(Parser& parser, uint8_t tag, uint32_t data, uint8_t size) {
 
 void OnLocal(Parser& parser, uint8_t tag, uint32_t data, uint8_t size) {
     switch (tag) {
-    case kUsage: {
-        const uint32_t usage = FullUsage(parser, data, size);
-        AddUsages(parser, usage, usage);
-        break;
-    }
-    case kUsageMinimum: parser.usageMinimum = FullUsage(parser, data, size); break;
-    case kUsageMaximum: AddUsages(parser, parser.usageMinimum, FullUsage(parser, data, size)); break;
+    case kUsage: AddUsages(parser, data, data, size); break;
+    case kUsageMinimum: parser.usageMinimum = data; break;
+    case kUsageMaximum: AddUsages(parser, parser.usageMinimum, data, size); break;
     default: break;
     }
 }

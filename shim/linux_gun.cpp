@@ -1,5 +1,6 @@
 #include "linux_gun.h"
 
+#include "gun_buttons.h"
 #include "shim_state.h"
 #include "window_hook.h"
 
@@ -22,8 +23,14 @@ USHORT ButtonFlagsOf(const GunFrame& frame) {
 }
 
 void ApplyFrame(int32_t player, const GunFrame& frame) {
-    if (shimState.enabled == 0) return;
-    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges));
+    if (shimState.enabled != 0) {
+        ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges));
+        return;
+    }
+    // While the layer is off the gun's moves and presses are dropped, but a release still lets go
+    // of a button held since the layer was on: otherwise its key would stay down after F12.
+    if (frame.released & kGunTriggerBit) OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
+    if (frame.released & kGunReloadBit) OnGunButton(player, kReloadButton, 0, 0, 0, 0);
 }
 
 }  // namespace

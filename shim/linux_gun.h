@@ -34,7 +34,8 @@ void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t lengt
 
 // The bytes of one completed read of the player's device. Each frame in them moves the player's
 // aim and presses or releases its buttons as one Raw Input report of a gun would; while the layer
-// is off (F12) the frames are decoded but change nothing, as Raw Input reports are not read then.
+// is off (F12) the frames are decoded and only their releases are applied, so that a button held
+// when the layer went off is let go.
 void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length);
 
 // The device is gone: a button that it held is released, so that no key stays down in the game.

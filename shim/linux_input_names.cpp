@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -26,6 +27,39 @@ bool IsLinkNameCharacter(unsigned char c) {
     return std::strchr("/\\*?\"<>|", c) == nullptr;
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(const char* text, size_t length, const char* upper) {
+    if (std::strlen(upper) != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (Upper(text[i]) != upper[i]) return false;
+    }
+    return true;
+}
+
+bool IsDosDeviceName(const char* text, size_t length) {
+    for (const char* device : {"CON", "NUL", "AUX", "PRN"}) {
+        if (EqualsIgnoringCase(text, length, device)) return true;
+    }
+    if (length != 4 || text[3] < '1' || text[3] > '9') return false;
+    return EqualsIgnoringCase(text, 3, "COM") || EqualsIgnoringCase(text, 3, "LPT");
+}
+
+// Wine opens a path whose last component is a DOS device name as that device (COM1 is the serial
+// port): the whole component, the part before its extension ("COM1.x") or the part after a colon
+// ("x:COM1", "x:COM1.y"). Every part that starts the component or follows a colon and runs to the
+// next '.' or ':' is checked, which covers each of these and refuses a little more than Wine maps.
+bool NamesDosDevice(const char* name) {
+    const char* part = name;
+    while (true) {
+        const size_t length = std::strcspn(part, ".:");
+        if (IsDosDeviceName(part, length)) return true;
+        const char* colon = std::strchr(part + length, ':');
+        if (colon == nullptr) return false;
+        part = colon + 1;
+    }
+}
+
 const char* LinkNameRefusal(const char* name) {
     if (*name == '\0') return "names no link below its folder";
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
@@ -36,6 +70,12 @@ const char* LinkNameRefusal(const char* name) {
         if (!IsLinkNameCharacter(static_cast<unsigned char>(*c))) {
             return "holds a character that a link made by udev does not have";
         }
+    }
+    // Wine drops a name's trailing dots, so the file opened would be another one.
+    if (name[std::strlen(name) - 1] == '.') return "ends in \".\", which Wine drops from a name";
+    if (NamesDosDevice(name)) {
+        return "names a DOS device (CON, NUL, AUX, PRN, COM1-9, LPT1-9), which Wine would open "
+               "in place of the file";
     }
     if (std::strstr(name, kEventLinkMark) == nullptr) {
         return "is not an event device link (its name has no \"-event-\", as in "

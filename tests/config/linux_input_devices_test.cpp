@@ -38,10 +38,13 @@ TEST_F(LinuxDevicesTest, ListsTheEventLinksOfPointersAndTheEventNodesWithALeftBu
     for (const char* link : {"usb-Lumtrax_Test_Gun_2-event-mouse", "usb-Lumtrax_Test_Gun_1-event-mouse",
                              "usb-Lumtrax_Test_Gun_1-mouse",        // the mouse-protocol node
                              "usb-Some_Keyboard-event-kbd", "usb-Pad-event-joystick",
-                             "usb-Odd Name-event-mouse"}) {         // a name that the shim refuses
+                             "usb-Odd Name-event-mouse",            // a name that the shim refuses
+                             // Names that Wine would open as a serial or parallel port.
+                             "usb-Gun:LPT1.x-event-mouse", "com1.Gun-event-mouse"}) {
         files.AddDevice(kById + std::string(link));
     }
     for (const char* link : {"pci-0000:00:14.0-usb-0:2:1.0-event-mouse", "pci-0000:00:14.0-usb-0:2:1.0-mouse",
+                             "pci-0000:00:14.0-usb-0:2:1.0:AUX.-event-mouse",
                              "platform-i8042-serio-0-event-kbd"}) {
         files.AddDevice(kByPath + std::string(link));
     }

@@ -59,6 +59,22 @@ Bytes Records(Layout layout, const std::vector<Event>& events) {
     return out;
 }
 
+// Records stamped by a clock that starts at boot (a reader may ask evdev for the monotonic clock),
+// a few microseconds apart: their seconds are small.
+Bytes RecordsSinceBoot(uint32_t seconds, const std::vector<Event>& events) {
+    Bytes out;
+    uint32_t microseconds = 0;
+    for (const Event& e : events) {
+        microseconds += 5;
+        PutLittle(out, seconds, 4);
+        PutLittle(out, microseconds, 4);
+        PutLittle(out, e.type, 2);
+        PutLittle(out, e.code, 2);
+        PutLittle(out, static_cast<uint32_t>(e.value), 4);
+    }
+    return out;
+}
+
 Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -90,6 +106,10 @@ TEST(InputEventDecoderTest, TellsTheRecordLayoutFromTheBytesOfARead) {
          Layout::kTime32},
         {"48 bytes of long records", Records(Layout::kTime64, {Key(kBtnLeft, 1), Syn()}),
          Layout::kTime64},
+        // Read as two long records, their type, code and small seconds would pass for time and
+        // event fields; the long records' upper time halves would be an event's value.
+        {"48 bytes of short records, seconds since boot",
+         RecordsSinceBoot(12, {AbsX(100), AbsY(200), Syn()}), Layout::kTime32},
         {"a lone report, 32-bit time", Records(Layout::kTime32, {Syn()}), Layout::kTime32},
         {"a lone report, 64-bit time", Records(Layout::kTime64, {Syn()}), Layout::kTime64},
         {"many frames, 64-bit time",

@@ -408,6 +408,40 @@ TEST_F(LinuxGunReaderTest, AnUnpluggedGunLetsGoAndIsReadAgainWhenItComesBack) {
     EXPECT_EQ(playerSlots[0].triggerHeld, 1);
 }
 
+// The tries to open an unplugged gun again go by the millisecond tick, which wraps after 49 days:
+// neither the retry time nor the tick passing the wrap may make the try come early or never.
+TEST_F(LinuxGunReaderTest, AGunIsTriedAgainASecondLaterAcrossTheTicksWrap) {
+    const struct {
+        const char* name;
+        DWORD unplugged;
+    } cases[] = {
+        {"far from the wrap", 50000},
+        {"the retry time past the wrap", 0xFFFFFFFFu - 300},
+        {"the tick past the wrap, the retry time before it", 0xFFFFFFFFu - 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(StartLinuxGunReading());
+        PumpLinuxGuns();
+        now = c.unplugged;
+        Unplug(0);
+        PumpLinuxGuns();
+        ASSERT_EQ(devices[0].handle, nullptr);
+        devices[0].present = true;  // back at once
+        for (DWORD after : {1u, kLinuxGunRetryMilliseconds - 1}) {
+            now = c.unplugged + after;
+            PumpLinuxGuns();
+            EXPECT_EQ(devices[0].opens, 1) << "tried " << after << " ms after";
+        }
+        // A poll that comes late still finds the time come.
+        now = c.unplugged + kLinuxGunRetryMilliseconds + 500;
+        PumpLinuxGuns();
+        EXPECT_EQ(devices[0].opens, 2);
+        CancelReads();
+    }
+}
+
 // A gun that cannot be opened at start-up is named with the cause and the fix, and read once it
 // can be.
 TEST_F(LinuxGunReaderTest, AGunThatCannotBeOpenedIsNamedWithTheCause) {

@@ -210,6 +210,31 @@ TEST_F(LinuxGunTest, WhileTheLayerIsOffFramesChangeNothing) {
     EXPECT_EQ(playerSlots[0].triggerHeld, 0);
 }
 
+// Buttons held when F12 turns the layer off are let go when the gun lets go of them, released or
+// unplugged: no key stays down once the layer is back. The aim stays where it was.
+TEST_F(LinuxGunTest, WhileTheLayerIsOffReleasesStillLetGo) {
+    const Bytes hold = Read({AbsX(100), AbsY(100), Reload(1), Syn(), Trigger(1), Syn()});
+    const Bytes release = Read({AbsX(900), AbsY(900), Trigger(0), Reload(0), Syn()});
+    for (bool unplugged : {false, true}) {
+        SCOPED_TRACE(unplugged ? "unplugged" : "released");
+        ResetSlots(0);
+        FeedLinuxGun(1, hold.data(), hold.size());
+        ASSERT_EQ(playerSlots[1].triggerHeld, 1);
+        ASSERT_EQ(playerSlots[1].reloadHeld, 1);
+        const SlotState held = StateOf(1);
+        shimState.enabled = 0;
+        if (unplugged) {
+            StopLinuxGun(1);
+        } else {
+            FeedLinuxGun(1, release.data(), release.size());
+        }
+        SlotState expected = held;
+        expected.triggerHeld = expected.reloadHeld = 0;
+        EXPECT_EQ(StateOf(1), expected);
+        shimState.enabled = 1;
+    }
+}
+
 TEST_F(LinuxGunTest, OnlyPlayersInUseAreFed) {
     ResetSlots(0);
     shimState.numPlayers = 1;

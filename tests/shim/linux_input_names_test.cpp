@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "linux_input_names.h"
 
@@ -78,6 +79,76 @@ TEST(LinuxInputNamesTest, ClassifiesDeviceNamesAndMapsThemOntoWinesDrive) {
         EXPECT_STREQ(path, row.winePath != nullptr ? row.winePath : "");
         EXPECT_EQ(EventNumberOfInputDevice(row.name), row.eventNumber);
     }
+}
+
+// Wine opens a last component that is a DOS device name as the device (COM1 is the serial port),
+// whether it stands alone, before a '.' or after a ':', in any case; and it drops trailing dots.
+// by-path names hold ':' and '.' of their own, and "com1" inside a word is no device.
+struct LinkRow {
+    const char* link;  // below /dev/input/by-id/
+    bool accepted;
+};
+
+const LinkRow kLinks[] = {
+    {"CON.x-event-mouse", false},
+    {"NUL.x-event-mouse", false},
+    {"AUX.x-event-mouse", false},
+    {"PRN.x-event-mouse", false},
+    {"COM1.x-event-mouse", false},
+    {"COM9.x-event-mouse", false},
+    {"LPT1.x-event-mouse", false},
+    {"LPT9.x-event-mouse", false},
+    {"x-event-mouse:CON", false},
+    {"x-event-mouse:NUL", false},
+    {"x-event-mouse:AUX", false},
+    {"x-event-mouse:PRN", false},
+    {"x-event-mouse:COM1", false},
+    {"x-event-mouse:COM9", false},
+    {"x-event-mouse:LPT1", false},
+    {"x-event-mouse:LPT9", false},
+    {"x-event-mouse:com1.y", false},
+    {"a.b-event-mouse:Lpt9", false},
+    {"x:COM1.y-event-mouse", false},
+    {"x-event-mouse:nul:", false},
+    {"x-event-mouse:nUl.", false},
+    {"cOm1.x-event-mouse", false},
+    {"Con.x-event-mouse", false},
+    {"x-event-mouse.", false},
+    {"x-event-mouse..", false},
+    {"pci-0000:00:14.0-usb-0:2:1.0-event-mouse.", false},
+    // No device: the name is a part of a word, an extension, or no device number.
+    {"telecom1-event-mouse", true},
+    {"usb-COM1_Gun-event-mouse", true},
+    {"x-event-mouse.COM1", true},
+    {"x-event-mouse:COM1x", true},
+    {"x-event-mouse:XCOM1", true},
+    {"x:y.COM1-event-mouse", true},
+    {"COM0.x-event-mouse", true},
+    {"x-event-mouse:LPT0", true},
+    {"x-event-mouse:COM10", true},
+    {"CONSOLE.x-event-mouse", true},
+    {"pci-0000:00:14.0-usb-0:2:1.0-event-mouse", true},
+    {"platform-i8042-serio-1-event-mouse", true},
+    {"pci-0000:00:1d.0-usb-0:1.2:1.1-event-mouse", true},
+};
+
+TEST(LinuxInputNamesTest, RefusesLinksThatWineWouldOpenAsADosDeviceOrAnotherName) {
+    for (const char* folder : {"/dev/input/by-id/", "/dev/input/by-path/"}) {
+        for (const LinkRow& row : kLinks) {
+            const std::string name = std::string(folder) + row.link;
+            SCOPED_TRACE(name);
+            const DeviceNameClass named = ClassifyDeviceName(name.c_str());
+            EXPECT_EQ(named.kind, row.accepted ? kLinux : kRefused);
+            char path[260];
+            EXPECT_EQ(WinePathOfInputDevice(name.c_str(), path, sizeof path), row.accepted);
+        }
+    }
+    // Each refusal says which rule the name breaks.
+    EXPECT_NE(std::strstr(ClassifyDeviceName("/dev/input/by-id/x-event-mouse:COM1").refusal,
+                          "DOS device"),
+              nullptr);
+    EXPECT_NE(std::strstr(ClassifyDeviceName("/dev/input/by-id/x-event-mouse.").refusal, "\".\""),
+              nullptr);
 }
 
 TEST(LinuxInputNamesTest, NullIsNoPath) {
