@@ -41,8 +41,10 @@ if [ ${#guest_platforms[@]} -gt 0 ]; then
 fi
 jobs=$(nproc)
 
-# A machine that has built this tree before (a clean clone, CI) compiles only what changed.
+# A machine that has built this tree before (a clean clone, CI) compiles only what changed: the
+# cache is keyed by paths relative to the checkout, so a clone in another folder finds it too.
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 configure_target() {
     cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
           "${launcher[@]}" -DMORVANE_HOST_BUILD_DIR="$root/build/host" >/dev/null
