@@ -58,10 +58,11 @@ act() {
 }
 # A shot, then the release of the trigger's key, so the next pull is a pull of its own.
 shot() { # PLAYER BUTTON
-    local key
+    local key mark
     key=$([ "$1" = 1 ] && echo "$GAL_P1_FIRE" || echo "$GAL_P2_FIRE")
+    mark=$(gal_poll)
     act "player $1 shoots" "^fire p=$1 " shoot "$2"
-    gal_wait_line "$(gal_poll)" "^keyup code=$key "
+    gal_wait_line "$mark" "^keyup code=$key "
 }
 
 act "player 1 presses start (Enter, remapped to the game's 1)" '^start p=1 ' gal_press Return '^start p=1 '
