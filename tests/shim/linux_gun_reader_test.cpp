@@ -429,7 +429,7 @@ TEST_F(LinuxGunReaderTest, AGunIsTriedAgainASecondLaterAcrossTheTicksWrap) {
         PumpLinuxGuns();
         ASSERT_EQ(devices[0].handle, nullptr);
         devices[0].present = true;  // back at once
-        for (DWORD after : {1u, kLinuxGunRetryMilliseconds - 1}) {
+        for (DWORD after : {DWORD{1}, DWORD{kLinuxGunRetryMilliseconds - 1}}) {
             now = c.unplugged + after;
             PumpLinuxGuns();
             EXPECT_EQ(devices[0].opens, 1) << "tried " << after << " ms after";
