@@ -46,7 +46,7 @@ bool IsDosDeviceName(const char* text, size_t length) {
 }
 
 // Wine opens a path whose last component is a DOS device name as that device (COM1 is the serial
-// port): the whole component, the part before its extension ("COM1.x") or the part after a colon
+// port): the whole component, what stands before its extension ("COM1.x") or what follows a colon
 // ("x:COM1", "x:COM1.y"). Every part that starts the component or follows a colon and runs to the
 // next '.' or ':' is checked, which covers each of these and refuses a little more than Wine maps.
 bool NamesDosDevice(const char* name) {
