@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a lab run killed outright (SIGKILL, out of memory) leaves behind, found and undone by the
 # next run: a guest still running, and mounts inside an image being built. Sourced.
 
@@ -22,9 +23,11 @@ end_left_guest() {
     while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
 }
 
-# mounts_under DIR: the mount points at or below DIR, deepest first.
+# mounts_under DIR: the mount points at or below DIR, deepest first. DIR may be relative or lead
+# through symbolic links: mountinfo names each mount by its canonical path.
 mounts_under() {
-    local dir=$1
+    local dir
+    dir=$(realpath -m -- "$1") || return 1
     awk -v dir="$dir" '{
             # mountinfo escapes white space and backslashes as octal.
             path = $5
@@ -53,10 +56,14 @@ unmount_under() {
 }
 
 # remove_tree DIR: removes DIR once nothing is mounted below it, never crossing into another file
-# system (a mount that appeared meanwhile is left alone, and so is the folder holding it).
+# system (a mount that appeared meanwhile is left alone, and so is the folder holding it). A bind
+# mount of the same file system is no other file system to rm: what is mounted is found by the
+# canonical path, and rm is given that same path. DIR as a symbolic link: only the link goes.
 remove_tree() {
     local dir=$1
+    if [ -L "$dir" ]; then rm -f -- "$dir"; return; fi
     [ -e "$dir" ] || return 0
+    dir=$(realpath -e -- "$dir") || return 1
     unmount_under "$dir" || return 1
     rm -rf --one-file-system -- "$dir"
 }

@@ -26,15 +26,39 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 # 1. A build killed outright leaves /dev bound into its root filesystem; the next run removes the
-#    folder. What is mounted must survive, under a plain name and one with white space.
-mkdir -p "$work/precious" "$work/tree/rootfs/dev" "$work/tree/rootfs/my dir"
+#    folder. What is mounted must survive, under a plain name and one with white space, whichever
+#    way the folder is named: a bind mount of the same file system is no other file system to rm,
+#    and mountinfo knows only canonical paths. Each row: how the folder is named, from $work.
+mkdir -p "$work/precious"
 echo keep >"$work/precious/file"
-mount --bind "$work/precious" "$work/tree/rootfs/dev"
-mount --bind "$work/precious" "$work/tree/rootfs/my dir"
-remove_tree "$work/tree" 2>/dev/null
-check "the folder is removed" '[ ! -e "$work/tree" ]'
-check "what was mounted in it is untouched" '[ "$(cat "$work/precious/file" 2>/dev/null)" = keep ]'
-check "nothing stays mounted" '[ -z "$(mounts_under "$work")" ]'
+ln -s . "$work/link"
+if ! refused=$(mount --bind "$work/precious" "$work/precious" 2>&1); then
+    echo "skipped: the mount cases, as mount is refused here: $refused"
+else
+    umount "$work/precious"
+    for way in "absolute:$work/tree" "through a symbolic link:$work/link/tree" "relative:tree"; do
+        name=${way#*:} way=${way%%:*}
+        mkdir -p "$work/tree/rootfs/dev" "$work/tree/rootfs/my dir"
+        mount --bind "$work/precious" "$work/tree/rootfs/dev"
+        mount --bind "$work/precious" "$work/tree/rootfs/my dir"
+        (cd "$work" && remove_tree "$name") 2>/dev/null
+        check "$way: the folder is removed" '[ ! -e "$work/tree" ]'
+        check "$way: what was mounted in it is untouched" \
+            '[ "$(cat "$work/precious/file" 2>/dev/null)" = keep ]'
+        check "$way: nothing stays mounted" '[ -z "$(mounts_under "$work")" ]'
+        unmount_under "$work" 2>/dev/null
+        echo keep >"$work/precious/file"
+    done
+    # Given a symbolic link to the folder, only the link goes.
+    mkdir -p "$work/tree/rootfs/dev"
+    mount --bind "$work/precious" "$work/tree/rootfs/dev"
+    ln -s tree "$work/tree-link"
+    remove_tree "$work/tree-link" 2>/dev/null
+    check "a symbolic link to the folder: the link is removed" '[ ! -L "$work/tree-link" ]'
+    check "a symbolic link to the folder: the folder and its mount stay" \
+        '[ "$(cat "$work/tree/rootfs/dev/file" 2>/dev/null)" = keep ]'
+    unmount_under "$work" 2>/dev/null
+fi
 
 # 2. TERM or INT (as Ctrl-C sends it) to a command ends every process it started, in groups of
 #    their own or not, and the command ends as the signal would end it.
