@@ -2,7 +2,8 @@
 # Host checks of the lab's own machinery, where a fault harms the machine or hides a failure:
 # removing a folder never reaches through a mount into what is mounted; a signal to a command
 # ends the children it started, however deep; a guest left behind is ended by its id only when
-# that process is still the guest of the same job. Exit 77 (skipped) when not run as root (mounts).
+# that process is still the guest of the same job, at TERM and again at KILL. Exit 77 (skipped)
+# when not run as root (mounts).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -107,6 +108,33 @@ echo "$stranger" >"$job.qemu.pid"
 end_left_guest "$job.qemu.pid" 2>/dev/null
 check "the guest of another job is left alone" 'kill -0 "$stranger" 2>/dev/null'
 kill "$other" "$stranger" 2>/dev/null
+# A guest slow to end gets KILL after TERM, but only while its id is still that guest. Each row:
+# what the stand-in guest does with TERM (a Python handler), and what must become of its id. The
+# second turns into another program on TERM (same id, as if the id were given out again).
+handlers=("signal.SIG_IGN"
+          'lambda *_: os.execvp("python3", ["python3", "-c", "import time; time.sleep(300)", sys.argv[-1]])')
+ways=("ignores TERM and is still the guest" "is another program by the time of KILL")
+expected=("ended" "left alone")
+for i in "${!handlers[@]}"; do
+    rm -f "$work/ready"
+    python3 -c "import os, signal, sys, time
+signal.signal(signal.SIGTERM, ${handlers[i]})
+open('$work/ready', 'w').close()
+time.sleep(300)" qemu-system-x86_64 "root=/dev/vda lab.job=$job" "lab-scripts-sleeper-$$" &
+    slow=$!
+    # Its end by KILL is expected: no notice of it from this shell.
+    disown "$slow"
+    for _ in $(seq 100); do [ -e "$work/ready" ] && break; sleep 0.1; done
+    echo "$slow" >"$job.qemu.pid"
+    end_left_guest "$job.qemu.pid" 2>/dev/null
+    if [ "${expected[i]}" = ended ]; then
+        check "a guest that ${ways[i]}: ended" '! kill -0 "$slow" 2>/dev/null'
+    else
+        check "a guest that ${ways[i]}: left alone" \
+            '! grep -qs qemu-system "/proc/$slow/cmdline" && kill -0 "$slow" 2>/dev/null'
+        kill "$slow" 2>/dev/null
+    fi
+done
 
 echo "$failures failed"
 [ "$failures" = 0 ]
