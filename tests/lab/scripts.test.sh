@@ -2,8 +2,8 @@
 # Host checks of the lab's own machinery, where a fault harms the machine or hides a failure:
 # removing a folder never reaches through a mount into what is mounted; a signal to a command
 # ends the children it started, however deep; a guest left behind is ended by its id only when
-# that process is still the guest of the same job, at TERM and again at KILL. Exit 77 (skipped)
-# when not run as root (mounts).
+# that process is still the guest of the same job, at TERM and again at KILL; a child that outlives
+# a command does not keep the checkout locked. Exit 77 (skipped) when not run as root (mounts).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -134,6 +134,47 @@ time.sleep(300)" qemu-system-x86_64 "root=/dev/vda lab.job=$job" "lab-scripts-sl
             '! grep -qs qemu-system "/proc/$slow/cmdline" && kill -0 "$slow" 2>/dev/null'
         kill "$slow" 2>/dev/null
     fi
+done
+
+# 4. The checkout's lock (lock_checkout, descriptor 6) ends with the command that took it: a child
+#    that outlives the command, as a daemon does (the demo's Wine server), does not keep the
+#    checkout locked. Each row: how the command starts the child, and whether the lock must be free
+#    once the command has ended; the plain child shows that the check sees a lock kept so.
+#    run-demo.sh runs in a copy of the checkout whose build steps do nothing.
+checkout=$work/checkout
+mkdir -p "$checkout/scripts" "$checkout/tests/lab" "$checkout/stubs" "$checkout/demo" \
+    "$checkout/build/win32/dist" "$checkout/build/win32/demo"
+cp "$root/scripts/children.sh" "$root/scripts/run-demo.sh" "$checkout/scripts/"
+cp "$root/tests/lab/platforms.sh" "$checkout/tests/lab/"
+echo "setsid -f python3 -c 'import time; time.sleep(300)' lab-scripts-sleeper-$$ </dev/null >/dev/null 2>&1" \
+    >"$checkout/linger.sh"
+cp "$checkout/linger.sh" "$checkout/scripts/play-demo.sh"
+printf '#!/bin/sh\n[ "${1:-}" = --say ] || echo native\n' >"$checkout/tests/lab/probe.sh"
+printf '#!/bin/sh\n' >"$checkout/stubs/cmake"
+printf '#!/bin/sh\necho wine-10.0\n' >"$checkout/stubs/wine"
+chmod +x "$checkout/stubs/"*
+: >"$checkout/scripts/install-deps.sh"
+: >"$checkout/scripts/make-release.sh"
+touch "$checkout/build/win32/dist/DINPUT.DLL" "$checkout/build/win32/dist/MorvaneConfig.exe" \
+    "$checkout/build/win32/demo/Gallery.exe" "$checkout/demo/Morvane.ini"
+locked="source scripts/children.sh; lock_checkout .;"
+ways=("spawn" "run_child" "a plain command" "run-demo.sh playing the demo here")
+commands=("$locked spawn linger bash linger.sh; reap linger"
+          "$locked run_child bash linger.sh"
+          "$locked bash linger.sh"
+          "PATH=$checkout/stubs:\$PATH LUMTRAX_DEMO_WINE=wine10 bash scripts/run-demo.sh")
+lock_free=(yes yes no yes)
+for i in "${!commands[@]}"; do
+    (cd "$checkout" && bash -c "${commands[i]}") >"$work/lock.out" 2>&1
+    for _ in $(seq 50); do pgrep -f "lab-scripts-sleeper-$$" >/dev/null && break; sleep 0.1; done
+    if [ "${lock_free[i]}" = yes ]; then
+        check "lock: a child started by ${ways[i]} outlives the command, the checkout is free" \
+            'pgrep -f "lab-scripts-sleeper-$$" >/dev/null && flock -n "$checkout/build/.run.lock" true'
+    else
+        check "lock: a child started by ${ways[i]} outlives the command, the checkout stays locked" \
+            'pgrep -f "lab-scripts-sleeper-$$" >/dev/null && ! flock -n "$checkout/build/.run.lock" true'
+    fi
+    pkill -f "lab-scripts-sleeper-$$"
 done
 
 echo "$failures failed"
