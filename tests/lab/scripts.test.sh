@@ -146,8 +146,9 @@ mkdir -p "$checkout/scripts" "$checkout/tests/lab" "$checkout/stubs" "$checkout/
     "$checkout/build/win32/dist" "$checkout/build/win32/demo"
 cp "$root/scripts/children.sh" "$root/scripts/run-demo.sh" "$checkout/scripts/"
 cp "$root/tests/lab/platforms.sh" "$checkout/tests/lab/"
-echo "setsid -f python3 -c 'import time; time.sleep(300)' lab-scripts-sleeper-$$ </dev/null >/dev/null 2>&1" \
-    >"$checkout/linger.sh"
+# The child's name has its row's number (row=), so no other row's child is taken for it.
+echo "setsid -f python3 -c 'import time; time.sleep(300)' lab-scripts-sleeper-$$-lock-\${row:?} \
+    </dev/null >/dev/null 2>&1" >"$checkout/linger.sh"
 cp "$checkout/linger.sh" "$checkout/scripts/play-demo.sh"
 printf '#!/bin/sh\n[ "${1:-}" = --say ] || echo native\n' >"$checkout/tests/lab/probe.sh"
 printf '#!/bin/sh\n' >"$checkout/stubs/cmake"
@@ -165,16 +166,21 @@ commands=("$locked spawn linger bash linger.sh; reap linger"
           "PATH=$checkout/stubs:\$PATH LUMTRAX_DEMO_WINE=wine10 bash scripts/run-demo.sh")
 lock_free=(yes yes no yes)
 for i in "${!commands[@]}"; do
-    (cd "$checkout" && bash -c "${commands[i]}") >"$work/lock.out" 2>&1
-    for _ in $(seq 50); do pgrep -f "lab-scripts-sleeper-$$" >/dev/null && break; sleep 0.1; done
+    child=lab-scripts-sleeper-$$-lock-$i
+    before=$failures
+    (cd "$checkout" && row=$i bash -c "${commands[i]}") >"$work/lock-$i.out" 2>&1
+    for _ in $(seq 50); do pgrep -f "$child" >/dev/null && break; sleep 0.1; done
     if [ "${lock_free[i]}" = yes ]; then
         check "lock: a child started by ${ways[i]} outlives the command, the checkout is free" \
-            'pgrep -f "lab-scripts-sleeper-$$" >/dev/null && flock -n "$checkout/build/.run.lock" true'
+            'pgrep -f "$child" >/dev/null && flock -n "$checkout/build/.run.lock" true'
     else
         check "lock: a child started by ${ways[i]} outlives the command, the checkout stays locked" \
-            'pgrep -f "lab-scripts-sleeper-$$" >/dev/null && ! flock -n "$checkout/build/.run.lock" true'
+            'pgrep -f "$child" >/dev/null && ! flock -n "$checkout/build/.run.lock" true'
     fi
-    pkill -f "lab-scripts-sleeper-$$"
+    [ "$failures" = "$before" ] || sed 's/^/    /' "$work/lock-$i.out"
+    # Gone before the next row, whose command would wait for the lock it may hold.
+    pkill -f "$child"
+    for _ in $(seq 50); do pgrep -f "$child" >/dev/null || break; sleep 0.1; done
 done
 
 echo "$failures failed"
