@@ -3,12 +3,15 @@
 # removing a folder never reaches through a mount into what is mounted; a signal to a command
 # ends the children it started, however deep; a guest left behind is ended by its id only when
 # that process is still the guest of the same job, at TERM and again at KILL; a child that outlives
-# a command does not keep the checkout locked. Exit 77 (skipped) when not run as root (mounts).
+# a command does not keep the checkout locked. And the guest image's Debian mirror is the one of
+# this machine's apt configuration. Exit 77 (skipped) when not run as root (mounts).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=leftovers.sh
 source "$here/leftovers.sh"
+# shellcheck source=apt-sources.sh
+source "$here/apt-sources.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lab-scripts.XXXXXX")
 failures=0
 cleanup() {
@@ -181,6 +184,86 @@ for i in "${!commands[@]}"; do
     # Gone before the next row, whose command would wait for the lock it may hold.
     pkill -f "$child"
     for _ in $(seq 50); do pgrep -f "$child" >/dev/null || break; sleep 0.1; done
+done
+
+# 5. The guest's packages come from the Debian mirror of the machine's own apt configuration, in
+#    either of apt's forms; with none, the build is refused and says why. Fixture roots are made of
+#    layers of apt files; "others" holds what must be passed over (another archive with its own
+#    keyring, one without the component main, an inline key, a disabled entry, a file that apt
+#    does not read), and sorts before the Debian entries.
+layer() { # LAYER PATH CONTENT
+    mkdir -p "$(dirname "$work/apt/$1/$2")"
+    printf '%s\n' "$3" >"$work/apt/$1/$2"
+}
+layer others etc/apt/sources.list.d/a-node.sources 'Types: deb
+URIs: https://node.example/node_20.x
+Suites: nodistro
+Components: main
+Signed-By: /usr/share/keyrings/nodesource.gpg'
+layer others etc/apt/sources.list.d/b-tools.list \
+    'deb https://tools.example/linux/debian bookworm stable'
+layer others etc/apt/sources.list.d/c-inline.sources 'Types: deb
+URIs: https://inline.example/debian
+Suites: bookworm
+Components: main
+Signed-By:
+ -----BEGIN PGP PUBLIC KEY BLOCK-----
+ .
+ -----END PGP PUBLIC KEY BLOCK-----'
+layer others etc/apt/sources.list.d/d-off.sources 'Enabled: no
+Types: deb
+URIs: http://off.example/debian
+Suites: bookworm
+Components: main'
+layer others etc/apt/sources.list.d/e-debian.sources.disabled 'Types: deb
+URIs: http://disabled.example/debian
+Suites: bookworm
+Components: main'
+# Source packages, a commented line and a security suite come before the archive's line.
+layer one-line etc/apt/sources.list '# deb http://commented.example/debian bookworm main
+deb-src http://source.example/debian bookworm main
+deb http://security.example/debian-security bookworm-security main
+deb [ arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg ] http://one-line.example/debian bookworm main contrib # the archive
+deb http://later.example/debian bookworm main'
+layer deb822 etc/apt/sources.list.d/f-debian.sources 'Types: deb
+URIs: http://security.example/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+# the archive
+Types: deb deb-src
+URIs: http://deb822.example/debian http://spare.example/debian
+Suites: bookworm bookworm-updates
+Components: main contrib
+Signed-By: /usr/share/keyrings/debian-archive-keyring.pgp'
+layer mirror-list etc/apt/sources.list.d/f-debian.sources 'Types: deb
+URIs: mirror+file:///etc/apt/mirrors/debian.list
+Suites: trixie
+Components: main'
+layer mirror-list etc/apt/mirrors/debian.list '# nearest first
+http://listed.example/debian	priority:1
+http://second.example/debian'
+mkdir -p "$work/apt/empty"
+# Each row: what the case is, its layers, the mirror expected ("" for none).
+rows=("one-line form|others one-line|http://one-line.example/debian"
+      "deb822 form|others deb822|http://deb822.example/debian"
+      "deb822 form, a mirror list|others mirror-list|http://listed.example/debian"
+      "no Debian source among others|others|"
+      "no apt configuration at all|empty|")
+for i in "${!rows[@]}"; do
+    IFS='|' read -r what layers want <<<"${rows[i]}"
+    fixture=$work/apt-case-$i
+    mkdir -p "$fixture"
+    for name in $layers; do cp -r "$work/apt/$name/." "$fixture/"; done
+    got=$(debian_mirror "$fixture" 2>"$work/apt.err")
+    rc=$?
+    if [ -n "$want" ]; then
+        check "apt sources, $what: $want (got \"$got\")" '[ "$rc" = 0 ] && [ "$got" = "$want" ]'
+    else
+        check "apt sources, $what: refused, saying why (got \"$got\")" \
+            '[ "$rc" != 0 ] && [ -z "$got" ] && grep -q "no Debian package source" "$work/apt.err"'
+    fi
 done
 
 echo "$failures failed"
