@@ -30,7 +30,10 @@ echo "dist/: $(cd dist && ls | tr '\n' ' ')"
 
 if [ "$(platform_where "$platform")" = native ]; then
     echo "The demo plays here under $(wine --version)."
-    exec bash scripts/play-demo.sh
+    # As a child, not in place: the demo's Wine server may outlive it, and must not hold the
+    # checkout's lock (descriptor 6) when it does.
+    run_child bash scripts/play-demo.sh
+    exit
 fi
 if [ "$LUMTRAX_LAB_MODE" = native ]; then
     echo "The demo plays under $platform in the lab's emulated guest: this machine's Wine is another"

@@ -14,10 +14,10 @@ log=$dir/build.log
 : >"$log"
 step() { printf '[lab] %s (%d s)\n' "$*" "$SECONDS" >&2; }
 
+# shellcheck source=apt-sources.sh
+source "$here/apt-sources.sh"
 # The same mirror as the host's own package sources.
-mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mirror=$(debian_mirror) || exit 1
 
 cleanup_mounts() {
     for m in dev/pts dev sys proc; do

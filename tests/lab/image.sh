@@ -19,11 +19,13 @@ source "$here/../../scripts/children.sh"
 source "$here/leftovers.sh"
 # shellcheck source=platforms.sh
 source "$here/platforms.sh"
+# shellcheck source=apt-sources.sh
+source "$here/apt-sources.sh"
 unavailable() { echo "image.sh: $*" >&2; exit 3; }
 platform=${1:?usage: image.sh PLATFORM}
 suite=$(platform_suite "$platform") || exit 2
 cache=${LUMTRAX_LAB_CACHE:-/var/cache/lumtrax-lab}
-key=$(cat "$here/build-image.sh" "$here/guest-init" "$here/guest-setup.sh" \
+key=$(cat "$here/build-image.sh" "$here/apt-sources.sh" "$here/guest-init" "$here/guest-setup.sh" \
           "$here/../../scripts/make-wineprefix.sh" | sha256sum | cut -c1-16)
 # image_dir PLATFORM: where that platform's image of these scripts lives.
 image_dir() { echo "$cache/guest-$1-$key"; }
@@ -34,6 +36,8 @@ mkdir -p "$cache" 2>/dev/null || unavailable "cannot make $cache"
 for tool in qemu-system-x86_64 debootstrap mkfs.ext4; do
     command -v "$tool" >/dev/null || unavailable "$tool is not installed"
 done
+# The build takes its packages from the mirror of this machine's own (build-image.sh).
+no_mirror=$(debian_mirror 2>&1 >/dev/null) || unavailable "${no_mirror#lab: }"
 exec 9>>"$dir.lock"
 if ! flock -n 9; then
     echo "lab: waiting for the guest image that another run is building or using:" \
