@@ -13,7 +13,8 @@ find "$build/e2e/config${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}" -name Morvane.in
 
 source "$(dirname "$0")/lib/testbed.sh"
 source "$(dirname "$0")/lib/config_window.sh"
-tb_init "$build" config
+# Its registry entries and its DPI must not reach the other scripts: a prefix of its own.
+tb_init "$build" config --own-prefix
 readonly_file=
 trap '[ -n "$readonly_file" ] && chattr -i "$readonly_file" 2>/dev/null; tb_cleanup' EXIT
 tb_start_x

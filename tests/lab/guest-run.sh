@@ -37,6 +37,6 @@ done
 for d in "${work_dirs[@]}"; do
     umount "$build/$d"
 done
-tar -C "$local/e2e" --exclude=prefix --exclude=.prefix-template --exclude='*.lock' -cf - . |
+tar -C "$local/e2e" --exclude=prefix --exclude=.prefix-template --exclude='.session*' --exclude='*.lock' -cf - . |
     tar -C "$build/e2e" -xf -
 exit "$rc"

@@ -52,7 +52,11 @@ if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     rc=$?
     [ "$rc" = 124 ] && [ "$limit" -gt 0 ] &&
         echo "--- ended at its time limit ($limit s); everything it started was ended with it" >>"$out"
-    try_group_end "$group" || echo "--- some processes of this try would not end" >>"$out"
+    # A try that starts what later tests share (LUMTRAX_TRY_LEAVES_RUNNING=1) leaves it running
+    # when it passes; the test that stops it ends its group.
+    if [ "$rc" != 0 ] || [ "${LUMTRAX_TRY_LEAVES_RUNNING:-0}" != 1 ]; then
+        try_group_end "$group" || echo "--- some processes of this try would not end" >>"$out"
+    fi
     case $rc in 0) result=passed ;; 77) result=skipped ;; *) result="failed ($rc)" ;; esac
     printf '%s %s in %d s, try %d of %s\n' "$name" "$result" $((SECONDS - started)) "$try" \
         "${LUMTRAX_LAB_TRIES:-1}" >>"$results/progress"

@@ -80,6 +80,9 @@ TB_LAST_PID=
 TB_PIDS=()
 TB_CLEANUP_HOOKS=()
 TB_XVFB_PID=
+TB_KEEPER_PID=
+TB_SESSION=
+TB__WHY=
 TB_FAILURES=0
 TB_CLEANED=0
 
@@ -115,7 +118,7 @@ tb_finish() {
 }
 
 tb_init() {
-    [ $# -ge 2 ] || { echo "tb_init BUILD NAME" >&2; exit 2; }
+    [ $# -ge 2 ] || { echo "tb_init BUILD NAME [--own-prefix]" >&2; exit 2; }
     TB_BUILD=$(cd "$1" && pwd) || exit 2
     TB_NAME=$2
     TB_DIST=$TB_BUILD/dist
@@ -125,17 +128,32 @@ tb_init() {
     rm -rf "$TB_WORK"
     mkdir -p "$TB_WORK"
     export WINEARCH=win32 WINEDEBUG=-all
+    # Where the shared session runs (wine_session.sh), a script that leaves the prefix as it found
+    # it uses that session's prefix, server and display: Wine's start is then paid once for all.
+    local why
+    if [ "${3:-}" != --own-prefix ] && why=$(tb_session_check "$(tb_session_dir)"); then
+        TB_SESSION=$(tb_session_dir)
+        export WINEPREFIX=$TB_SESSION/prefix
+        tb_log "work folder $TB_WORK; Wine's prefix, server and display are the shared session's"
+        return
+    fi
+    [ -z "${why:-}" ] || tb_log "$why: this script makes its own"
     # One prepared prefix per build folder (made once, about 15 s); each script copies it, so a
     # script's registry or file changes never reach another script.
-    local template=$TB_BUILD/e2e/.prefix-template
-    if [ ! -f "$template/.morvane-ready" ]; then
-        (exec 9>"$TB_BUILD/e2e/.prefix-template.lock"
-         flock -w 300 9 || exit 1
-         bash "$TB_SOURCE/scripts/make-wineprefix.sh" "$template") ||
-            tb_fail "could not make the Wine prefix template"
-    fi
     export WINEPREFIX=$TB_WORK/prefix
-    cp -a "$template" "$WINEPREFIX" || tb_fail "could not copy the Wine prefix"
+    # A machine with a prepared prefix of its own (the lab's guest) copies that one.
+    local template=${LUMTRAX_PREFIX_TEMPLATE:-}
+    if [ -z "$template" ]; then
+        template=$TB_BUILD/e2e/.prefix-template
+        if [ ! -f "$template/.morvane-ready" ]; then
+            (exec 9>"$TB_BUILD/e2e/.prefix-template.lock"
+             flock -w 300 9 || exit 1
+             bash "$TB_SOURCE/scripts/make-wineprefix.sh" "$template") ||
+                tb_fail "could not make the Wine prefix template"
+        fi
+    fi
+    LUMTRAX_PREFIX_TEMPLATE=$template bash "$TB_SOURCE/scripts/make-wineprefix.sh" "$WINEPREFIX" ||
+        tb_fail "could not copy the Wine prefix"
     # One Wine server for the whole script, kept up between its programs (tb_cleanup ends it): a
     # server that starts anew reads the prefix's registry again, which costs each program started
     # after a pause seconds here and a quarter of a minute under emulation.
@@ -143,42 +161,76 @@ tb_init() {
     tb_log "work folder $TB_WORK"
 }
 
+# The shared session's folder for this build and platform.
+tb_session_dir() { echo "$TB_BUILD/e2e/.session${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}"; }
+
+# tb_session_check DIR: whether the shared session in DIR is up (its display and its keeper, which
+# lives as long as its Wine server); else prints why not, or nothing where none was started.
+tb_session_check() {
+    local dir=$1 pid
+    [ -d "$dir" ] || return 1
+    [ -f "$dir/ready" ] || { echo "the shared Wine session did not start: $(cat "$dir/start.log" 2>/dev/null)"; return 1; }
+    for pid in Xvfb wine_keeper; do
+        # By its command line too: a number read from a file may have been given to another process.
+        tr '\0' ' ' <"/proc/$(cat "$dir/$pid.pid" 2>/dev/null)/cmdline" 2>/dev/null | grep -q "$pid" ||
+            { echo "the shared Wine session's $pid has ended"; return 1; }
+    done
+}
+
 tb_start_x() {
-    local fdfile=$TB_WORK/.xvfb-display screen=${TB_SCREEN:-1024x768x24} i
+    if [ -n "$TB_SESSION" ]; then
+        export DISPLAY
+        DISPLAY=$(cat "$TB_SESSION/display")
+        # As a display of its own would start: the pointer in the middle of the screen (a relative
+        # mouse's aim is counted from where it starts), no button down.
+        local screen=${TB_SCREEN:-1024x768x24} width height
+        IFS=x read -r width height _ <<<"$screen"
+        timeout 10 xdotool mouseup 1 mouseup 2 mouseup 3 mousemove $((width / 2)) $((height / 2)) >/dev/null 2>&1
+        tb_log "Xvfb on $DISPLAY, the shared session's"
+        return
+    fi
+    tb__xvfb "$TB_WORK" || tb_fail "$TB__WHY"
+    tb_log "Xvfb on $DISPLAY (pid $TB_XVFB_PID)"
+    tb__keep_wine "$TB_WORK"
+}
+
+# tb__xvfb FOLDER: Xvfb on a free display number, its log in FOLDER; sets TB_XVFB_PID and exports
+# DISPLAY. On failure returns 1 with the reason in TB__WHY.
+tb__xvfb() {
+    local fdfile=$1/.xvfb-display screen=${TB_SCREEN:-1024x768x24} i n
     : >"$fdfile"
     Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$fdfile" \
-        >"$TB_WORK/xvfb.log" 2>&1 &
+        >"$1/xvfb.log" 2>&1 </dev/null &
     TB_XVFB_PID=$!
     for ((i = 0; i < 100; i++)); do
         if grep -q '^[0-9]' "$fdfile" 2>/dev/null; then break; fi
-        kill -0 "$TB_XVFB_PID" 2>/dev/null || tb_fail "Xvfb did not start (see $TB_WORK/xvfb.log)"
+        kill -0 "$TB_XVFB_PID" 2>/dev/null || { TB__WHY="Xvfb did not start (see $1/xvfb.log)"; return 1; }
         sleep 0.1
     done
-    local n
     n=$(head -n1 "$fdfile")
-    [ -n "$n" ] || tb_fail "Xvfb gave no display number within 10 s"
+    [ -n "$n" ] || { TB__WHY="Xvfb gave no display number within 10 s"; return 1; }
     export DISPLAY=:$n
-    tb_log "Xvfb on $DISPLAY (pid $TB_XVFB_PID)"
-    tb__keep_wine
 }
 
 # A program that keeps Wine's services and desktop up on the display between the script's
-# programs (tb_cleanup ends it with the server).
+# programs (tb_cleanup ends it with the server); run from FOLDER. Sets TB_KEEPER_PID.
 tb__keep_wine() {
     local keeper=$TB_BUILD/tests/e2e/programs/wine_keeper.exe
     [ -f "$keeper" ] || tb_fail "no $keeper (build the target first)"
-    (cd "$TB_WORK" && exec wine "$keeper" >/dev/null 2>&1) &
-    TB_PIDS+=("$!")
+    (cd "$1" && exec wine "$keeper" >/dev/null 2>&1 </dev/null) &
+    TB_KEEPER_PID=$!
+    TB_PIDS+=("$TB_KEEPER_PID")
 }
 
 # Wine reads some settings once per session (the screen's DPI, in its desktop process): after
 # changing one, a script ends the prefix's programs and server and starts them anew, as a player
 # logs in again.
 tb_restart_wine() {
+    [ -z "$TB_SESSION" ] || tb_fail "a script that starts Wine anew needs a prefix of its own (tb_init BUILD NAME --own-prefix)"
     timeout 20 wineserver -k >/dev/null 2>&1
     timeout 20 wineserver -w >/dev/null 2>&1
     wineserver -p || tb_fail "could not start the Wine server again"
-    [ -z "$DISPLAY" ] || tb__keep_wine
+    [ -z "$DISPLAY" ] || tb__keep_wine "$TB_WORK"
 }
 
 tb_game_dir() {
@@ -315,7 +367,11 @@ tb_cleanup() {
     for pid in "${TB_PIDS[@]}"; do
         kill -TERM "$pid" 2>/dev/null
     done
-    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    if [ -n "$TB_SESSION" ]; then
+        # The session's server and display stay for the next script; what this script started
+        # ends here, and in the lab's guest whatever those programs started ends with the try.
+        sleep 0.5
+    elif [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         timeout 20 wineserver -k >/dev/null 2>&1
         timeout 20 wineserver -w >/dev/null 2>&1
     fi
@@ -329,7 +385,7 @@ tb_cleanup() {
         kill -KILL "$TB_XVFB_PID" 2>/dev/null
         wait "$TB_XVFB_PID" 2>/dev/null
     fi
-    if [ "${TB_KEEP_PREFIX:-0}" != 1 ] && [ -n "${WINEPREFIX:-}" ] && [ -n "$TB_WORK" ]; then
+    if [ "${TB_KEEP_PREFIX:-0}" != 1 ] && [ -z "$TB_SESSION" ] && [ -n "${WINEPREFIX:-}" ] && [ -n "$TB_WORK" ]; then
         rm -rf "$TB_WORK/prefix"
     fi
     return "$rc"

@@ -28,9 +28,11 @@ namespace {
 using namespace config;
 
 int failures = 0;
+// Each check says when it was made, from the driver's start: where a slow scenario spends its time.
+const DWORD started = GetTickCount();
 
 void Check(bool condition, const std::string& what) {
-    std::printf("%s: %s\n", condition ? "ok" : "FAIL", what.c_str());
+    std::printf("%5.1f s %s: %s\n", (GetTickCount() - started) / 1000.0, condition ? "ok" : "FAIL", what.c_str());
     std::fflush(stdout);
     if (!condition) ++failures;
 }
