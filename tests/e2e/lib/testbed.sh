@@ -19,7 +19,8 @@
 #     TB_WORK     this script's work folder, $TB_BUILD/e2e/<name>.<platform> (LUMTRAX_PLATFORM, the
 #                 Wine platform it runs under; <name> alone without one), emptied at start
 #     TB_DIST     $TB_BUILD/dist (DINPUT.DLL and the other deliverables)
-#     WINEPREFIX  this script's own prefix (exported), $TB_WORK/prefix
+#     WINEPREFIX  this script's own prefix (exported), $TB_WORK/prefix, or the shared session's
+#     TB_SESSION  the shared session's folder when the script uses it, else empty
 #     TB_LAST_PID pid of the last program started by tb_wine_start / tb_start_bg
 # Settings (environment, optional):
 #     TB_KEEP_PREFIX=1   keep $TB_WORK/prefix after the run (default: removed at exit)
@@ -29,7 +30,11 @@
 #                        programs several times slower. Hold times are never scaled.
 #
 # Functions:
-#     tb_init BUILD NAME             set up the variables, the work folder, the prefix and the trap
+#     tb_init BUILD NAME [--own-prefix]
+#                                    set up the variables, the work folder, the prefix and the trap;
+#                                    where the shared session is up (wine_session.sh), its prefix,
+#                                    server and display are used, unless --own-prefix: a script
+#                                    that changes the prefix for the scripts after it asks for that
 #     tb_log MSG...                  print a line prefixed with the script's name (stderr)
 #     tb_fail MSG...                 print MSG and exit 1 (the trap cleans up)
 #     tb_check COND_DESC CMD...      run CMD; on failure count it and print COND_DESC, go on
