@@ -14,7 +14,7 @@ find "$build/e2e/config${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}" -name Morvane.in
 source "$(dirname "$0")/lib/testbed.sh"
 source "$(dirname "$0")/lib/config_window.sh"
 # Its registry entries and its DPI must not reach the other scripts: a prefix of its own.
-tb_init "$build" config --own-prefix
+tb_init "$build" config --own-session
 readonly_file=
 trap '[ -n "$readonly_file" ] && chattr -i "$readonly_file" 2>/dev/null; tb_cleanup' EXIT
 tb_start_x
@@ -29,12 +29,19 @@ wine_reg() { timeout "$(tb_seconds 60)" wine reg "$@" >/dev/null 2>&1; }
 # The key is the one the device's name leads to (\\?\HID#<device>#<instance>#{class}): the
 # instance part differs between Wine versions.
 IFS='#' read -r _ device instance _ <<<"$mouse"
-hid="HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HID\\$device\\$instance"
-usb='HKLM\SYSTEM\CurrentControlSet\Enum\USB\VID_845E&PID_0001\6&2f1e4c&0&1'
-wine_reg add "$hid" /v DeviceDesc /t REG_SZ /d 'Wine HID device' /f || tb_fail "reg add DeviceDesc"
-wine_reg add "$hid" /v LocationInformation /t REG_SZ /d '  Gun Port 1  ' /f || tb_fail "reg add LocationInformation"
-wine_reg add "$usb" /v ParentIdPrefix /t REG_SZ /d '7&3a0b1c&0' /f || tb_fail "reg add ParentIdPrefix"
-wine_reg add "$usb" /v DeviceDesc /t REG_SZ /d 'Not the mouse' /f || tb_fail "reg add USB DeviceDesc"
+# The four values in one file, imported by one Wine program (each start is seconds under emulation).
+cat >"$TB_WORK/names.reg" <<END
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\HID\\$device\\$instance]
+"DeviceDesc"="Wine HID device"
+"LocationInformation"="  Gun Port 1  "
+
+[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_845E&PID_0001\\6&2f1e4c&0&1]
+"ParentIdPrefix"="7&3a0b1c&0"
+"DeviceDesc"="Not the mouse"
+END
+wine_reg import "$(cfg_winpath "$TB_WORK/names.reg")" || tb_fail "reg import of the mouse's names"
 
 tb_log "--- layout at 96 dpi, keyboard, screenshot, close control"
 dir=$(cfg_case_dir layout layout.ini)

@@ -10,7 +10,10 @@ source "$here/lib/gallery.sh"
 
 absent='\\?\HID#VID_0000&PID_0000#0&0000&0&0#{378de44c-56ef-11d1-bc8c-00a0c91405dd}'
 
-tb_init "$1" gun_raw
+# Wine's mouse is relative: the aim it gives counts from where the display's and Wine's pointer
+# history leaves it, so this script needs a display and a Wine of its own (in a shared session the
+# aim came out 71 dots short on both axes).
+tb_init "$1" gun_raw --own-session
 tb_start_x
 wine_mouse=$(tb_wine_mouse)
 [ -n "$wine_mouse" ] || tb_fail "Wine lists no Raw Input mouse"

@@ -67,7 +67,15 @@ EOF
     printf '%s\n' "$dir"
 }
 
-cfg_winpath() { winepath -w "$1" 2>/dev/null; }
+# Wine's drive Z: is the root of the file system, and C: the prefix's drive_c: a plain absolute
+# path outside drive_c is Z: and the path with backslashes. Worked out here, since each winepath is
+# a Wine program start (seconds under emulation); anything else is left to winepath itself.
+cfg_winpath() {
+    case $1 in
+        "$WINEPREFIX"/* | *[!A-Za-z0-9._/-]* | [!/]*) winepath -w "$1" 2>/dev/null ;;
+        *) printf 'Z:%s\n' "${1//\//\\}" ;;
+    esac
+}
 
 cfg_unchanged() { cmp -s "$1/before.ini" "$1/Morvane.ini"; }
 

@@ -30,10 +30,10 @@
 #                        programs several times slower. Hold times are never scaled.
 #
 # Functions:
-#     tb_init BUILD NAME [--own-prefix]
+#     tb_init BUILD NAME [--own-session]
 #                                    set up the variables, the work folder, the prefix and the trap;
 #                                    where the shared session is up (wine_session.sh), its prefix,
-#                                    server and display are used, unless --own-prefix: a script
+#                                    server and display are used, unless --own-session: a script
 #                                    that changes the prefix for the scripts after it asks for that
 #     tb_log MSG...                  print a line prefixed with the script's name (stderr)
 #     tb_fail MSG...                 print MSG and exit 1 (the trap cleans up)
@@ -123,7 +123,7 @@ tb_finish() {
 }
 
 tb_init() {
-    [ $# -ge 2 ] || { echo "tb_init BUILD NAME [--own-prefix]" >&2; exit 2; }
+    [ $# -ge 2 ] || { echo "tb_init BUILD NAME [--own-session]" >&2; exit 2; }
     TB_BUILD=$(cd "$1" && pwd) || exit 2
     TB_NAME=$2
     TB_DIST=$TB_BUILD/dist
@@ -136,7 +136,7 @@ tb_init() {
     # Where the shared session runs (wine_session.sh), a script that leaves the prefix as it found
     # it uses that session's prefix, server and display: Wine's start is then paid once for all.
     local why
-    if [ "${3:-}" != --own-prefix ] && why=$(tb_session_check "$(tb_session_dir)"); then
+    if [ "${3:-}" != --own-session ] && why=$(tb_session_check "$(tb_session_dir)"); then
         TB_SESSION=$(tb_session_dir)
         export WINEPREFIX=$TB_SESSION/prefix
         tb_log "work folder $TB_WORK; Wine's prefix, server and display are the shared session's"
@@ -231,7 +231,7 @@ tb__keep_wine() {
 # changing one, a script ends the prefix's programs and server and starts them anew, as a player
 # logs in again.
 tb_restart_wine() {
-    [ -z "$TB_SESSION" ] || tb_fail "a script that starts Wine anew needs a prefix of its own (tb_init BUILD NAME --own-prefix)"
+    [ -z "$TB_SESSION" ] || tb_fail "a script that starts Wine anew needs a session of its own (tb_init BUILD NAME --own-session)"
     timeout 20 wineserver -k >/dev/null 2>&1
     timeout 20 wineserver -w >/dev/null 2>&1
     wineserver -p || tb_fail "could not start the Wine server again"

@@ -4,7 +4,7 @@
 # emulation a script pays 20 to 60 s before its first program runs (the prefix copied, the server
 # reading the registry, the services and the desktop started); shared, that is paid once. A script
 # that changes the prefix for the scripts after it (the registry, the DPI) keeps one of its own
-# (tb_init ... --own-prefix). ctest runs "start" before the first script that needs it and "stop"
+# (tb_init ... --own-session). ctest runs "start" before the first script that needs it and "stop"
 # after the last (a fixture); in the guest, the start's try leaves what it started running.
 # Starting never fails a run: a script that finds no session makes its own prefix, as before, and
 # says so.
