@@ -9,9 +9,8 @@ constexpr uint32_t kMicrosecondsPerSecond = 1000000;
 // types' codes). Newer codes inside a type stay below it.
 constexpr uint16_t kMaxEventType = 0x1F;
 constexpr uint16_t kMaxEventCode = 0x2FF;
-constexpr int32_t kAxisX = 1;
-constexpr int32_t kAxisY = 2;
-constexpr int32_t kBothAxes = kAxisX | kAxisY;
+constexpr int32_t kAxisX = kGunAxisX;
+constexpr int32_t kAxisY = kGunAxisY;
 
 uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Little32(const uint8_t* p) {
@@ -70,15 +69,15 @@ void BeginDropping(InputEventDecoder& decoder) {
     ClearFrame(decoder);
 }
 
-// The gun's frame as of the decoder's state: its absolute position once both axes are known, else
-// no move (a button frame of a gun whose position has not come yet must not move the aim).
+// The gun's frame as of the decoder's state: the axes of its absolute position that are known. The
+// kernel sends only the axes that changed, so after an open one axis may come long before the
+// other; an axis not known yet is left out rather than taken as 0, and with neither known the
+// frame moves nothing.
 GunFrame FrameAtRest(const InputEventDecoder& decoder) {
     GunFrame frame = {};
-    if (decoder.absoluteKnown == kBothAxes) {
-        frame.absolute = 1;
-        frame.x = decoder.absoluteX;
-        frame.y = decoder.absoluteY;
-    }
+    frame.absolute = decoder.absoluteKnown;
+    if (decoder.absoluteKnown & kAxisX) frame.x = decoder.absoluteX;
+    if (decoder.absoluteKnown & kAxisY) frame.y = decoder.absoluteY;
     return frame;
 }
 
@@ -100,7 +99,8 @@ bool EndFrame(InputEventDecoder& decoder, GunFrame& frame) {
     ClearFrame(decoder);
     if (!moved && pressed == 0 && released == 0) return false;
     frame = FrameAtRest(decoder);
-    // A device that reports both kinds of axes is read as absolute: its position wins.
+    // A device that reports both kinds of axes is read as absolute: its position wins (an axis of
+    // it not known yet stays where the aim is).
     if (frame.absolute == 0) {
         frame.x = Saturate(relativeX);
         frame.y = Saturate(relativeY);

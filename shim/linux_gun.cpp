@@ -22,9 +22,15 @@ USHORT ButtonFlagsOf(const GunFrame& frame) {
     return flags;
 }
 
+int32_t AimAxesOf(const GunFrame& frame) {
+    return ((frame.absolute & kGunAxisX) ? kAimAxisX : 0) |
+           ((frame.absolute & kGunAxisY) ? kAimAxisY : 0);
+}
+
 void ApplyFrame(int32_t player, const GunFrame& frame) {
     if (shimState.enabled != 0) {
-        ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges));
+        ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges),
+                       AimAxesOf(frame));
         return;
     }
     // While the layer is off the gun's moves and presses are dropped, but a release still lets go

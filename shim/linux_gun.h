@@ -41,5 +41,6 @@ void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length);
 // The device is gone: a button that it held is released, so that no key stays down in the game.
 void StopLinuxGun(int32_t player);
 
-// The Raw Input mouse report that stands for one frame of a device with these axis ranges.
+// The Raw Input mouse report that stands for one frame of a device with these axis ranges (an
+// absolute axis that the frame does not hold gets a value that means nothing).
 RAWMOUSE RawReportOfFrame(const GunFrame& frame, const GunAxisRanges& ranges);

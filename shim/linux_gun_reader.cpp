@@ -15,6 +15,28 @@ namespace {
 
 constexpr DWORD kErrorPathNotFound = 3;
 
+// What an error means to the player, as one change: a gun unplugged and a gun not plugged in are
+// both away, so a gun that goes away is told once, not again when the first try to open it finds
+// nothing there.
+enum class GunTrouble : int32_t { kNone, kAway, kNoPermission, kUnreadable };
+
+GunTrouble TroubleOf(DWORD error) {
+    switch (error) {
+    case 0:
+        return GunTrouble::kNone;
+    case ERROR_FILE_NOT_FOUND:
+    case kErrorPathNotFound:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+        return GunTrouble::kAway;
+    case ERROR_ACCESS_DENIED:
+        return GunTrouble::kNoPermission;
+    default:
+        return GunTrouble::kUnreadable;
+    }
+}
+
 // Whether `now` has reached `at` on the wrapping millisecond clock.
 bool Reached(DWORD now, DWORD at) { return static_cast<int32_t>(now - at) >= 0; }
 
@@ -74,15 +96,15 @@ void Close(int32_t player, LinuxGunReader& gun, DWORD error, DWORD now) {
                   player + 1, gun.linuxPath, DescribeLinuxGunError(error));
 }
 
-// Opens the device; false, with the reason kept, when it cannot be. A failure whose reason is new
-// is said in a debug line (a gun left unplugged is told once, not every second).
+// Opens the device; false, with the reason kept, when it cannot be. A failure that is a new change
+// for the player is said in a debug line (a gun left unplugged is told once, not every second).
 bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
     HANDLE device = platform::CreateFileA(gun.winePath, GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (device == INVALID_HANDLE_VALUE || device == nullptr) {
         const DWORD error = platform::GetLastError();
-        if (error != gun.lastError) {
+        if (TroubleOf(error) != TroubleOf(gun.lastError)) {
             SendDebugLine("player %d's gun (%s) cannot be read: %s; it is read as soon as it can be",
                           player + 1, gun.linuxPath, DescribeLinuxGunError(error));
         }
@@ -213,16 +235,13 @@ bool StartLinuxGunReading() {
 }
 
 const char* DescribeLinuxGunError(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case kErrorPathNotFound:
-        return "the device is not present (plug the gun in)";
-    case ERROR_ACCESS_DENIED:
+    switch (TroubleOf(error)) {
+    case GunTrouble::kAway:
+        return error == ERROR_FILE_NOT_FOUND || error == kErrorPathNotFound
+                   ? "the device is not present (plug the gun in)"
+                   : "the device was unplugged";
+    case GunTrouble::kNoPermission:
         return "no permission to read the device (README.txt: the udev rule for light guns)";
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_GEN_FAILURE:
-    case ERROR_INVALID_HANDLE:
-        return "the device was unplugged";
     default:
         return "the device cannot be read";
     }

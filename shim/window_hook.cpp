@@ -118,7 +118,7 @@ __attribute__((noipa)) DesktopPoint ScaleAbsolute(double width, double height, L
 
 
 // Moves one player's raw aim by a report, in desktop pixels.
-void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse) {
+void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse, int32_t absoluteAxes) {
     RECT desktop = {};
     platform::GetWindowRect(platform::GetDesktopWindow(), &desktop);
     if (mouse.usFlags & MOUSE_MOVE_ABSOLUTE) {
@@ -126,8 +126,8 @@ void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse) {
         const DesktopPoint point = InDoublePrecision(ScaleAbsolute,
             static_cast<double>(desktop.right) - desktop.left,
             static_cast<double>(desktop.bottom) - desktop.top, mouse.lLastX, mouse.lLastY);
-        slot.rawX = point.x;
-        slot.rawY = point.y;
+        if (absoluteAxes & kAimAxisX) slot.rawX = point.x;
+        if (absoluteAxes & kAimAxisY) slot.rawY = point.y;
         return;
     }
     // Summed in 64 bits so that a huge move cannot wrap past the clamps.
@@ -191,10 +191,10 @@ LRESULT HandleRawMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void ApplyGunReport(int32_t player, const RAWMOUSE& mouse) {
+void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes) {
     PlayerSlot& slot = playerSlots[player];
     const USHORT buttons = mouse.usButtonFlags;
-    MoveRawAim(slot, mouse);
+    MoveRawAim(slot, mouse, absoluteAxes);
     if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
         WriteGunPosition(player, slot.rawX, slot.rawY, 1);
     }

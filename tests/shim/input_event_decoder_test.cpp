@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "input_event_decoder.h"
@@ -14,7 +15,8 @@ bool operator==(const GunFrame& a, const GunFrame& b) {
            a.released == b.released;
 }
 std::ostream& operator<<(std::ostream& out, const GunFrame& f) {
-    return out << "{" << (f.absolute ? "absolute " : "relative ") << f.x << ", " << f.y
+    return out << "{" << (f.absolute ? "absolute axes " + std::to_string(f.absolute) + " " : "relative ")
+               << f.x << ", " << f.y
                << ", pressed " << f.pressed << ", released " << f.released << "}";
 }
 
@@ -146,7 +148,14 @@ struct FrameRow {
 constexpr uint32_t kTrigger = kGunTriggerBit;
 constexpr uint32_t kReload = kGunReloadBit;
 constexpr GunFrame Absolute(int32_t x, int32_t y, uint32_t pressed = 0, uint32_t released = 0) {
-    return {1, x, y, pressed, released};
+    return {kGunBothAxes, x, y, pressed, released};
+}
+// Only x known so far: y is left out (0).
+constexpr GunFrame AbsoluteX(int32_t x, uint32_t pressed = 0, uint32_t released = 0) {
+    return {kGunAxisX, x, 0, pressed, released};
+}
+constexpr GunFrame AbsoluteY(int32_t y, uint32_t pressed = 0, uint32_t released = 0) {
+    return {kGunAxisY, 0, y, pressed, released};
 }
 constexpr GunFrame Relative(int32_t x, int32_t y, uint32_t pressed = 0, uint32_t released = 0) {
     return {0, x, y, pressed, released};
@@ -166,10 +175,14 @@ const FrameRow kFrameRows[] = {
      {Absolute(100, 200), Absolute(150, 200), Absolute(150, 250)}},
     {"the last value of an axis in a frame counts",
      {{AbsX(100), AbsX(110), AbsY(200), AbsY(190), Syn()}}, {Absolute(110, 190)}},
-    // Until both axes have come the position is not known: a button moves nothing.
+    // The kernel sends only the axes that changed: each axis counts from its first report, the
+    // other is left out until it comes, and a button before either moves nothing.
     {"a button before the position",
      {{Key(kBtnLeft, 1), Syn(), AbsX(5), Syn(), Key(kBtnLeft, 0), Syn(), AbsY(6), Syn()}},
-     {Relative(0, 0, kTrigger), Relative(0, 0), Relative(0, 0, 0, kTrigger), Absolute(5, 6)}},
+     {Relative(0, 0, kTrigger), AbsoluteX(5), AbsoluteX(5, 0, kTrigger), Absolute(5, 6)}},
+    {"the y axis first",
+     {{AbsY(7), Syn(), Key(kBtnRight, 1), Syn(), AbsX(8), Syn()}},
+     {AbsoluteY(7), AbsoluteY(7, kReload), Absolute(8, 7)}},
     {"relative moves add up within a frame",
      {{RelX(3), RelY(-2), RelX(4), Syn(), RelY(7), Syn()}},
      {Relative(7, -2), Relative(0, 7)}},

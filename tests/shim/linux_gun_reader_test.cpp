@@ -394,18 +394,56 @@ TEST_F(LinuxGunReaderTest, AnUnpluggedGunLetsGoAndIsReadAgainWhenItComesBack) {
     PumpLinuxGuns();
     now += kLinuxGunRetryMilliseconds;
     PumpLinuxGuns();
-    // Gone, then not there: each told once, not at every try.
-    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) cannot be read: the device is not present"));
+    // Gone, and then not there at each try: one change, one line.
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
 
     devices[0].present = true;
     now += kLinuxGunRetryMilliseconds;
     PumpLinuxGuns();
     EXPECT_EQ(devices[0].opens, 2);
+    EXPECT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(LineSays("player 1's gun (/dev/input/event7) is read again"));
     Deliver(0, kPull);
     PumpLinuxGuns();
     EXPECT_EQ(playerSlots[0].triggerHeld, 1);
+}
+
+// Each change of a gun that goes away is one line: unplugged, back without permission, then
+// readable again; the tries in between say nothing.
+TEST_F(LinuxGunReaderTest, EachChangeOfAGunIsOneLine) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    const struct {
+        const char* step;
+        bool present;
+        DWORD openError;
+        const char* line;  // the one line that the step adds, or null for none
+    } steps[] = {
+        {"unplugged", false, 0, "player 1's gun (/dev/input/event7) is gone: the device was unplugged"},
+        {"still away", false, 0, nullptr},
+        {"back, but not readable", true, ERROR_ACCESS_DENIED,
+         "player 1's gun (/dev/input/event7) cannot be read: no permission"},
+        {"still not readable", true, ERROR_ACCESS_DENIED, nullptr},
+        {"away again", false, 0, "player 1's gun (/dev/input/event7) cannot be read: the device is not present"},
+        {"readable", true, 0, "player 1's gun (/dev/input/event7) is read again"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const size_t before = lines.size();
+        if (!step.present) {
+            Unplug(0);
+        } else {
+            devices[0].present = true;
+        }
+        devices[0].openError = step.openError;
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+        ASSERT_EQ(lines.size(), before + (step.line != nullptr ? 1 : 0)) << ::testing::PrintToString(lines);
+        if (step.line != nullptr) {
+            EXPECT_NE(lines.back().find(step.line), std::string::npos) << lines.back();
+        }
+    }
+    CancelReads();
 }
 
 // The tries to open an unplugged gun again go by the millisecond tick, which wraps after 49 days:

@@ -155,6 +155,10 @@ protected:
     }
 
     SlotState StateOf(int player) const { return fake::SlotStateOf(player, aims); }
+    // The aim as stored for a point on the screen.
+    static Aim ClientAim(int32_t x, int32_t y) {
+        return {x - fake::AimTargets::kClientLeft, y - fake::AimTargets::kClientTop};
+    }
 
     fake::AimTargets aims;
     DWORD now = 100000;
@@ -193,6 +197,39 @@ TEST_F(LinuxGunTest, AnAbsoluteGunsRangeIsScaledOntoTheDesktop) {
         // 16384 of 32767 is 32769 of 65535: 512.0078 of 1024 pixels.
         EXPECT_EQ(playerSlots[0].rawX, 512);
         EXPECT_EQ(playerSlots[0].rawY, 768);
+    }
+}
+
+// The kernel sends only the axes that changed, so a gun just opened may report one axis long before
+// the other: that axis moves the aim at once, and the other stays where the aim was (never at 0, a
+// point the gun did not report), whether the aim came from an earlier reading or is the slot's first.
+TEST_F(LinuxGunTest, AnAxisMovesTheAimAsSoonAsItIsKnownAndTheOtherStays) {
+    const struct {
+        const char* name;
+        int32_t x, y;  // the player's aim before the gun reports
+    } starts[] = {{"aimed before (the gun plugged in again)", 300, 600}, {"never aimed", 0, 0}};
+    for (const auto& start : starts) {
+        for (int32_t hideGunSight = 0; hideGunSight <= 1; ++hideGunSight) {
+            SCOPED_TRACE(::testing::Message() << start.name << ", hideGunSight " << hideGunSight);
+            ResetSlots(hideGunSight);
+            playerSlots[0].rawX = start.x;
+            playerSlots[0].rawY = start.y;
+            const Bytes xOnly = Read({AbsX(49152), Syn()});
+            FeedLinuxGun(0, xOnly.data(), xOnly.size());
+            EXPECT_EQ(playerSlots[0].rawX, 768);
+            EXPECT_EQ(playerSlots[0].rawY, start.y);
+            if (hideGunSight == 0) {
+                EXPECT_EQ(StateOf(0).aim, ClientAim(768, start.y));
+            }
+            // A pull before the other axis comes aims where the gun is known to point.
+            const Bytes pull = Read({Trigger(1), Syn()});
+            FeedLinuxGun(0, pull.data(), pull.size());
+            EXPECT_EQ(StateOf(0).aim, ClientAim(768, start.y));
+            const Bytes yOnly = Read({AbsY(16384), Trigger(0), Syn()});
+            FeedLinuxGun(0, yOnly.data(), yOnly.size());
+            EXPECT_EQ(playerSlots[0].rawX, 768);
+            EXPECT_EQ(playerSlots[0].rawY, 192);
+        }
     }
 }
 
