@@ -3,8 +3,8 @@
 # server, an Xvfb display and the program that keeps Wine's services and desktop up. Under
 # emulation a script pays 20 to 60 s before its first program runs (the prefix copied, the server
 # reading the registry, the services and the desktop started); shared, that is paid once. A script
-# that changes the prefix for the scripts after it (the registry, the DPI) keeps one of its own
-# (tb_init ... --own-session). ctest runs "start" before the first script that needs it and "stop"
+# that changes the prefix for the scripts after it (the registry, the DPI), or needs a fresh pointer
+# history, keeps one of its own (tb_init ... --own-session). ctest runs "start" before the first script that needs it and "stop"
 # after the last (a fixture); in the guest, the start's try leaves what it started running.
 # Starting never fails a run: a script that finds no session makes its own prefix, as before, and
 # says so.
@@ -55,7 +55,7 @@ session_start() {
     tb_log "Xvfb on $DISPLAY, server and keeper started"
     # Ready once a program that lists Raw Input devices has run: the services and the desktop
     # are up, as every script's first program needs them.
-    local driver=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe mice
+    local driver=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe mice=
     [ -f "$driver" ] || { echo "no $driver (build the target first)"; return 1; }
     mice=$(cd "$dir" && timeout "$(tb_seconds 120)" wine "$driver" mice 2>/dev/null | tr -d '\r') ||
         { echo "the first program did not run through"; return 1; }
