@@ -196,7 +196,8 @@ tb_start_x() {
     fi
     tb__xvfb "$TB_WORK" || tb_fail "$TB__WHY"
     tb_log "Xvfb on $DISPLAY (pid $TB_XVFB_PID)"
-    tb__keep_wine "$TB_WORK"
+    tb__keep_wine "$TB_WORK" || tb_fail "$TB__WHY"
+    tb_log "Wine's desktop is up"
 }
 
 # tb__xvfb FOLDER: Xvfb on a free display number, its log in FOLDER; sets TB_XVFB_PID and exports
@@ -218,13 +219,21 @@ tb__xvfb() {
 }
 
 # A program that keeps Wine's services and desktop up on the display between the script's
-# programs (tb_cleanup ends it with the server); run from FOLDER. Sets TB_KEEPER_PID.
+# programs (tb_cleanup ends it with the server); run from FOLDER. Sets TB_KEEPER_PID. Returns once
+# Wine's desktop is up (the keeper's window exists), however long that takes: Wine gives a program
+# whose window comes first only a few seconds for it, which a loaded machine can miss. Returns 1,
+# with the reason in TB__WHY, if the keeper ends first.
 tb__keep_wine() {
-    local keeper=$TB_BUILD/tests/e2e/programs/wine_keeper.exe
-    [ -f "$keeper" ] || tb_fail "no $keeper (build the target first)"
-    (cd "$1" && exec wine "$keeper" >/dev/null 2>&1 </dev/null) &
+    local keeper=$TB_BUILD/tests/e2e/programs/wine_keeper.exe ready=$1/.keeper-ready
+    [ -f "$keeper" ] || { TB__WHY="no $keeper (build the target first)"; return 1; }
+    rm -f "$ready"
+    (cd "$1" && exec wine "$keeper" .keeper-ready >/dev/null 2>&1 </dev/null) &
     TB_KEEPER_PID=$!
     TB_PIDS+=("$TB_KEEPER_PID")
+    while [ ! -f "$ready" ]; do
+        kill -0 "$TB_KEEPER_PID" 2>/dev/null || { TB__WHY="the Wine keeper ended before Wine's desktop was up"; return 1; }
+        sleep 0.2
+    done
 }
 
 # Wine reads some settings once per session (the screen's DPI, in its desktop process): after
@@ -235,7 +244,7 @@ tb_restart_wine() {
     timeout 20 wineserver -k >/dev/null 2>&1
     timeout 20 wineserver -w >/dev/null 2>&1
     wineserver -p || tb_fail "could not start the Wine server again"
-    [ -z "$DISPLAY" ] || tb__keep_wine "$TB_WORK"
+    [ -z "$DISPLAY" ] || tb__keep_wine "$TB_WORK" || tb_fail "$TB__WHY"
 }
 
 tb_game_dir() {
@@ -264,9 +273,11 @@ tb_wine_start() {
     TB_PIDS+=("$TB_LAST_PID")
 }
 
+# The driver waits for Wine to list the mouse (its services add it while they start), bounded by
+# the script's own limit only: a loaded machine takes longer, it is not wrong.
 tb_wine_mouse() {
     local driver=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe
-    (cd "$TB_WORK" && timeout "$(tb_seconds 60)" wine "$driver" mice 2>/dev/null) | tr -d '\r' | sed -n 1p
+    (cd "$TB_WORK" && wine "$driver" mice 2>/dev/null) | tr -d '\r' | sed -n 1p
 }
 
 tb_start_bg() {

@@ -50,14 +50,14 @@ session_start() {
     tb__xvfb "$dir" || { echo "$TB__WHY"; return 1; }
     echo "$TB_XVFB_PID" >"$dir/Xvfb.pid"
     echo "$DISPLAY" >"$dir/display"
-    tb__keep_wine "$dir"
+    tb__keep_wine "$dir" || { echo "$TB__WHY"; return 1; }
     echo "$TB_KEEPER_PID" >"$dir/wine_keeper.pid"
-    tb_log "Xvfb on $DISPLAY, server and keeper started"
+    tb_log "Xvfb on $DISPLAY, server and keeper started, Wine's desktop up"
     # Ready once a program that lists Raw Input devices has run: the services and the desktop
     # are up, as every script's first program needs them.
     local driver=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe mice=
     [ -f "$driver" ] || { echo "no $driver (build the target first)"; return 1; }
-    mice=$(cd "$dir" && timeout "$(tb_seconds 120)" wine "$driver" mice 2>/dev/null | tr -d '\r') ||
+    mice=$(cd "$dir" && wine "$driver" mice 2>/dev/null | tr -d '\r') ||
         { echo "the first program did not run through"; return 1; }
     tb_log "up on $DISPLAY; Wine's Raw Input mice: ${mice:-none}"
     [ -r /proc/self/cgroup ] && [ -n "${LUMTRAX_LAB_INSIDE:-}" ] &&

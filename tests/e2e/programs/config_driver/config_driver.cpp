@@ -1,9 +1,10 @@
 // Drives MorvaneConfig.exe from outside, as a user would: starts it, reads its controls by id,
 // clicks buttons, picks entries, answers its message boxes by their texts. Each scenario prints
-// "ok:" and "FAIL:" lines and ends with exit code 0 when nothing failed. Every wait has a limit.
+// "ok:" and "FAIL:" lines and ends with exit code 0 when nothing failed. Every wait has a limit
+// but the one for Wine's mouse, which the script's own limit bounds.
 //
 //   config_driver mice
-//       prints the Raw Input name of every mouse, one a line
+//       prints the Raw Input name of every mouse, one a line, once Wine lists at least one
 //   config_driver <scenario> <folder of MorvaneConfig.exe> [<ready file> <done file>]
 //       scenarios: layout, option-keys, raw-entries, raw-save, switch-save, no-game, save-no-message
 //       with a ready and a done file, layout creates the ready file once the window is checked
@@ -1253,7 +1254,11 @@ int main(int argc, char** argv) {
         function();
     }
     if (argc >= 2 && std::strcmp(argv[1], "mice") == 0) {
-        for (const std::string& name : MouseNames()) std::printf("%s\n", name.c_str());
+        // Wine's services add its mouse while they start, later than the first program on a
+        // loaded machine: wait for it (the script's limit bounds the wait).
+        std::vector<std::string> names;
+        while ((names = MouseNames()).empty()) Sleep(250);
+        for (const std::string& name : names) std::printf("%s\n", name.c_str());
         return 0;
     }
     if (argc < 3) {
