@@ -8,8 +8,10 @@
 # -R NAME); the guests then run the same selection. It ends with the list of tests that passed in
 # a guest only when tried again, then ctest's summary.
 # LUMTRAX_LAB_ALLOW_SKIP=1: where the guest cannot be had, skip the Wine tests instead of failing.
-# The guests start as soon as the target is built; the extra host checks (fuzz, tsan, bench) build
-# and run beside them. Before the summary, a table says where the time went.
+# The guests start as soon as the target (and the virtual gun they use) is built; the host build
+# and its unit tests (the main ctest's entry host_build, then host_*) and the extra host checks
+# (fuzz, tsan, bench) build and run beside them. Before the summary, a table says where the time
+# went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -63,11 +65,11 @@ for platform in "${guest_platforms[@]}"; do
     fi
 done
 
+# The guests need the target and one host program, the virtual gun: those first. The rest of the
+# host build is the main ctest's entry "host_build", made beside the guests.
 run_child cmake -S . -B build/host -G Ninja "${launcher[@]}" >/dev/null
-phase "host build" cmake --build build/host -j "$jobs"
-# Again: the target build's list of tests takes in the host build's unit tests, now built.
-configure_target
 phase "target build" cmake --build build/win32 -j "$jobs"
+phase "virtual gun (host)" cmake --build build/host -j "$jobs" --target virtual_gun
 
 # Each try in a guest, shown as it ends, from the lab runs' progress files.
 results=build/win32/lab/results
@@ -95,8 +97,9 @@ done
 # benchmark are builds of their own, made and run meanwhile; a failure there still fails the run.
 ctest_started=$SECONDS
 : >build/ctest.log
+# Two slots more than cores: each guest's entry holds one while its emulator does the work.
 LUMTRAX_LAB_CTEST_ARGS="$*" spawn ctest bash -c 'ctest --test-dir build/win32 --output-on-failure -j "$1" "${@:2}" \
-                                                 >build/ctest.log 2>&1' ctest "$jobs" "$@"
+                                                 >build/ctest.log 2>&1' ctest "$((jobs + 2))" "$@"
 host_checks=0
 # Below the guests in priority: they are the longest path, and these fill the time the guests
 # spend waiting.
