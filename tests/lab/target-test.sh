@@ -12,7 +12,9 @@ set -uo pipefail
 build=$1 name=$2 platform=$3
 shift 3
 [ "${1:-}" = -- ] && shift
-here=$(cd "$(dirname "$0")" && pwd)
+here=${0%/*}
+[ "$here" = "$0" ] && here=.
+here=$(cd "$here" && pwd)
 # shellcheck source=platforms.sh
 source "$here/platforms.sh"
 # shellcheck source=try_group.sh
@@ -20,25 +22,29 @@ source "$here/try_group.sh"
 export LUMTRAX_PLATFORM=$platform
 
 if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
+    # Under emulation every program started costs a tenth of a second or more, and this runs for
+    # each of about fifty tests: bash's own builtins wherever they do the job.
     results=${LUMTRAX_LAB_RESULTS:-$build/lab/results}
-    mkdir -p "$results"
+    [ -d "$results" ] || mkdir -p "$results"
     out=$results/$name.out
-    try=$(($(cat "$results/$name.tries" 2>/dev/null || echo 0) + 1))
+    try=0
+    [ -f "$results/$name.tries" ] && try=$(<"$results/$name.tries")
+    try=$((try + 1))
     echo "$try" >"$results/$name.tries"
     # A try killed before it ended (ctest's time limit kills outright) left no exit code: say so
     # now, in the output and as its line of progress.
     if [ "$try" -gt 1 ] && [ ! -f "$results/$name.rc" ]; then
         printf '%s killed in %d s, try %d of %s\n' "$name" \
-            $(($(date +%s) - $(cat "$results/$name.started"))) $((try - 1)) "${LUMTRAX_LAB_TRIES:-1}" \
+            $((EPOCHSECONDS - $(<"$results/$name.started"))) $((try - 1)) "${LUMTRAX_LAB_TRIES:-1}" \
             >>"$results/progress"
         echo "--- killed before it ended (ctest's time limit); tried again (try $try):" >>"$out"
     elif [ "$try" -gt 1 ]; then
-        echo "--- failed with $(cat "$results/$name.rc"); tried again (try $try):" >>"$out"
+        echo "--- failed with $(<"$results/$name.rc"); tried again (try $try):" >>"$out"
     else
         : >"$out"
     fi
     rm -f "$results/$name.rc"
-    date +%s >"$results/$name.started"
+    echo "$EPOCHSECONDS" >"$results/$name.started"
     # The try runs in a control group of its own and ends itself before ctest's limit
     # (LUMTRAX_TEST_SECONDS, the test's TIMEOUT) would kill it outright: either way, whatever it
     # started ends with it, so the next try finds no process of this one and a folder it can empty.

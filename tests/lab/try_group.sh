@@ -11,20 +11,25 @@
 
 try_group_root() {
     local root=/sys/fs/cgroup
-    if [ "$(stat -f -c %T "$root" 2>/dev/null)" != cgroup2fs ]; then
-        mount -t cgroup2 cgroup2 "$root" 2>/dev/null || return 1
+    # No program started where the group's folder is there already (each one costs under emulation).
+    if [ ! -d "$root/lab-tries" ]; then
+        if [ ! -f "$root/cgroup.controllers" ]; then
+            mount -t cgroup2 cgroup2 "$root" 2>/dev/null || return 1
+        fi
+        mkdir -p "$root/lab-tries" 2>/dev/null || return 1
     fi
-    mkdir -p "$root/lab-tries" 2>/dev/null || return 1
     echo "$root/lab-tries"
 }
 
 try_group_end() {
-    local dir=$1 i
+    local dir=$1 i procs
     [ -n "$dir" ] && [ -d "$dir" ] || return 0
     # cgroup.kill (Linux 5.14) ends the whole group at once; reading the member list and killing
     # each is the fallback, repeated while forks race it.
     for ((i = 0; i < 100; i++)); do
-        [ -z "$(cat "$dir/cgroup.procs" 2>/dev/null)" ] && break
+        procs=
+        { procs=$(<"$dir/cgroup.procs"); } 2>/dev/null
+        [ -z "$procs" ] && break
         if [ -e "$dir/cgroup.kill" ]; then
             echo 1 >"$dir/cgroup.kill" 2>/dev/null
         else
