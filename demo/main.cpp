@@ -217,8 +217,10 @@ int Run(HINSTANCE instance, const Options& options) {
             }
             ++dispatched;
             if (const char* name = MessageName(msg.message)) {
-                Log("dispatch %s poll=%u wparam=0x%lx x=%d y=%d", name, pollCount,
-                    static_cast<unsigned long>(msg.wParam), static_cast<short>(LOWORD(msg.lParam)),
+                // The tick is when the window procedure (and a hook on it) gets the message.
+                Log("dispatch %s poll=%u tick=%lu wparam=0x%lx x=%d y=%d", name, pollCount,
+                    static_cast<unsigned long>(GetTickCount()), static_cast<unsigned long>(msg.wParam),
+                    static_cast<short>(LOWORD(msg.lParam)),
                     static_cast<short>(HIWORD(msg.lParam)));
             }
             TranslateMessage(&msg);

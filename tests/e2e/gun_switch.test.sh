@@ -84,13 +84,39 @@ gal_act gal_click 300 200 3 150
 tb_check "extra1: the next right press is a plain reload" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
 tb_check "extra1: its release ends the grenade key" gal_has "$GAL_SEEN" "^keyup code=$GAL_P1_GRENADE "
 
-# Extra2: two right presses, the second starting within 400 ms of the first.
-sleep 0.6
-gal_act timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
-tb_check "extra2: the first press reloads, once" test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD ")" = 1
-tb_check "extra2: the second press gives the bomb key, down once and up once" \
-    test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_BOMB ")$(gal_count "$GAL_SEEN" "^keyup code=$GAL_P1_BOMB ")" = 11
-tb_check "extra2: the game sets off its bomb" gal_has "$GAL_SEEN" '^bomb p=1 '
+# Extra2: two right presses, the second starting within 400 ms of the first, as the game's window
+# gets them. A loaded machine can hand the second to the game later than xdotool sent it: the
+# shim must then give two plain reloads, which is checked, and the gesture is made again until
+# one lands in the window (a few ms either side of 400 prove nothing and are made again too).
+right_downs() { grep -E '^dispatch WM_RBUTTON(DOWN|DBLCLK) ' <<<"$GAL_SEEN" | sed -nE 's/.* tick=([0-9]+) .*/\1/p'; }
+extra2_done=0
+for ((attempt = 1; attempt <= 20; attempt++)); do
+    sleep 0.6
+    gal_act timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
+    mapfile -t downs < <(right_downs)
+    if [ "${#downs[@]}" != 2 ]; then
+        tb_check "extra2: the game's window got both right presses" false
+        break
+    fi
+    gap=$((downs[1] - downs[0]))
+    if [ "$gap" -le 380 ]; then
+        tb_check "extra2: the first press reloads, once" test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD ")" = 1
+        tb_check "extra2: the second press ($gap ms later) gives the bomb key, down once and up once" \
+            test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_BOMB ")$(gal_count "$GAL_SEEN" "^keyup code=$GAL_P1_BOMB ")" = 11
+        tb_check "extra2: the game sets off its bomb" gal_has "$GAL_SEEN" '^bomb p=1 '
+        extra2_done=1
+        break
+    elif [ "$gap" -gt 420 ]; then
+        tb_log "extra2: the game got the second press $gap ms after the first (this machine is slow); made again"
+        tb_check "extra2: two presses $gap ms apart are two plain reloads and no bomb" \
+            eval 'test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD ")" = 2 &&
+                  gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_BOMB "'
+    else
+        tb_log "extra2: the game got the second press $gap ms after the first, too near 400 ms to tell; made again"
+    fi
+done
+[ "${#downs[@]}" != 2 ] || tb_check "extra2: a double press reached the game within 400 ms (attempts: $attempt)" \
+    test "$extra2_done" = 1
 
 tb_screenshot "$TB_WORK/gun_switch.png"
 gal_stop
