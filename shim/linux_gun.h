@@ -2,8 +2,9 @@
 //
 // The Win32 layer that opens and reads the devices stays thin over this:
 //   - at start-up, for each player whose PlayerNDevice is a Linux input device
-//     (ClassifyDeviceName), it opens WinePathOfInputDevice(...) for overlapped reads, reads the
-//     report descriptor (WinePathOfReportDescriptor, for an event node) and calls StartLinuxGun;
+//     (ClassifyDeviceName), it opens the event node that the name leads to (FindLinkTarget, for a
+//     link) for overlapped reads, reads the node's report descriptor (WinePathOfReportDescriptor)
+//     and calls StartLinuxGun;
 //   - at each keyboard poll and each message of the game window, for a read that has completed, it
 //     calls FeedLinuxGun with the bytes read and starts the next read; a read that fails because
 //     the device is gone calls StopLinuxGun, and the device is opened again (StartLinuxGun) once

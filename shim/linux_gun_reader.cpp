@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "linux_gun.h"
+#include "linux_input_link.h"
 #include "linux_input_names.h"
 #include "platform.h"
 #include "startup.h"
@@ -14,11 +15,13 @@ SharedWord<int32_t> linuxGunsRead;
 namespace {
 
 constexpr DWORD kErrorPathNotFound = 3;
+// A link that leads to no event node (an application's own error code: bit 29 set).
+constexpr DWORD kErrorNotEventNode = 0x20000001;
 
 // What an error means to the player, as one change: a gun unplugged and a gun not plugged in are
 // both away, so a gun that goes away is told once, not again when the first try to open it finds
 // nothing there.
-enum class GunTrouble : int32_t { kNone, kAway, kNoPermission, kUnreadable };
+enum class GunTrouble : int32_t { kNone, kAway, kNoPermission, kNotEventNode, kUnreadable };
 
 GunTrouble TroubleOf(DWORD error) {
     switch (error) {
@@ -32,6 +35,8 @@ GunTrouble TroubleOf(DWORD error) {
         return GunTrouble::kAway;
     case ERROR_ACCESS_DENIED:
         return GunTrouble::kNoPermission;
+    case kErrorNotEventNode:
+        return GunTrouble::kNotEventNode;
     default:
         return GunTrouble::kUnreadable;
     }
@@ -45,34 +50,9 @@ HANDLE OpenForReading(const char* path) {
                                  OPEN_EXISTING, 0, nullptr);
 }
 
-// N of the event node that an open by-id or by-path link leads to: the node that is the same file
-// (the same inode; the nodes all live in /dev/input). Win32 cannot read a link, and the node may
-// change each time the gun is plugged in, so this is asked at each open. -1 when no node that can
-// be opened is that file.
-int32_t EventNumberOfLink(HANDLE device) {
-    ULONGLONG link = 0;
-    if (!platform::GetFileInternalIndex(device, &link)) return -1;
-    for (int32_t number = 0; number < kEventNodesSearched; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/dev/input/event%d", static_cast<int>(number));
-        char path[kPathCapacity];
-        if (!WinePathOfInputDevice(name, path, sizeof path)) return -1;
-        HANDLE node = OpenForReading(path);
-        if (node == INVALID_HANDLE_VALUE || node == nullptr) continue;
-        ULONGLONG index = 0;
-        const bool same = platform::GetFileInternalIndex(node, &index) != FALSE && index == link;
-        platform::CloseHandle(node);
-        if (same) return number;
-    }
-    return -1;
-}
-
-// The descriptor that the kernel publishes for the device's event node, when it belongs to a HID
-// device; 0 bytes when it cannot be read (a device that is not HID, such as one made by uinput).
-size_t ReadReportDescriptor(const LinuxGunReader& gun, HANDLE device, uint8_t* bytes,
-                            size_t capacity) {
-    const int32_t number = gun.eventNumber >= 0 ? gun.eventNumber : EventNumberOfLink(device);
-    if (number < 0) return 0;
+// The descriptor that the kernel publishes for event node N, when it belongs to a HID device; 0
+// bytes when it cannot be read (a device that is not HID, such as one made by uinput).
+size_t ReadReportDescriptor(int32_t number, uint8_t* bytes, size_t capacity) {
     char path[kPathCapacity];
     if (!WinePathOfReportDescriptor(static_cast<uint32_t>(number), path, sizeof path)) return 0;
     HANDLE file = OpenForReading(path);
@@ -81,6 +61,51 @@ size_t ReadReportDescriptor(const LinuxGunReader& gun, HANDLE device, uint8_t* b
     if (!platform::ReadFile(file, bytes, static_cast<DWORD>(capacity), &read, nullptr)) read = 0;
     platform::CloseHandle(file);
     return read <= capacity ? read : 0;
+}
+
+// The event node that the gun's name leads to now, opened for overlapped reads: the node that the
+// profile names, or the one that its link leads to. Only an event node is opened: a link that
+// leads elsewhere is not followed. INVALID_HANDLE_VALUE, with the reason in *error (and for a link
+// to another node, that node's name in `other`), when it cannot be opened.
+HANDLE OpenEventNode(const LinuxGunReader& gun, int32_t* number, DWORD* error,
+                     char (&other)[kInputNodeNameCapacity]) {
+    *number = gun.eventNumber;
+    const char* path = gun.winePath;
+    LinkTarget target = {};
+    char node[kPathCapacity];
+    if (gun.eventNumber < 0) {
+        target = FindLinkTarget(gun.linuxPath);
+        if (target.kind != LinkTargetKind::kEventNode) {
+            *error = target.kind == LinkTargetKind::kMissing ? ERROR_FILE_NOT_FOUND
+                                                             : kErrorNotEventNode;
+            std::memcpy(other, target.node, sizeof other);
+            return INVALID_HANDLE_VALUE;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/dev/input/event%d", static_cast<int>(target.eventNumber));
+        if (!WinePathOfInputDevice(name, node, sizeof node)) {
+            *error = ERROR_FILE_NOT_FOUND;
+            return INVALID_HANDLE_VALUE;
+        }
+        *number = target.eventNumber;
+        path = node;
+    }
+    HANDLE device = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
+        *error = platform::GetLastError();
+        return INVALID_HANDLE_VALUE;
+    }
+    // Unplugged and plugged in again between the listing and the open, the gun may have another
+    // node now, and another device this one: tried again at the next retry.
+    ULONGLONG index = 0;
+    if (gun.eventNumber < 0 && platform::GetFileInternalIndex(device, &index) != FALSE &&
+        index != target.index) {
+        platform::CloseHandle(device);
+        *error = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    return device;
 }
 
 // Called only once the gun's read has ended (failed, or read nothing): no read is in flight that
@@ -99,21 +124,29 @@ void Close(int32_t player, LinuxGunReader& gun, DWORD error, DWORD now) {
 // Opens the device; false, with the reason kept, when it cannot be. A failure that is a new change
 // for the player is said in a debug line (a gun left unplugged is told once, not every second).
 bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
-    HANDLE device = platform::CreateFileA(gun.winePath, GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
-        const DWORD error = platform::GetLastError();
+    int32_t number = -1;
+    DWORD error = 0;
+    char other[kInputNodeNameCapacity] = {};
+    HANDLE device = OpenEventNode(gun, &number, &error, other);
+    if (device == INVALID_HANDLE_VALUE) {
         if (TroubleOf(error) != TroubleOf(gun.lastError)) {
+            char reason[128];
+            if (other[0] != '\0') {
+                std::snprintf(reason, sizeof reason,
+                              "its link leads to /dev/input/%s, which is not an event node (only "
+                              "event nodes are read)",
+                              other);
+            }
             SendDebugLine("player %d's gun (%s) cannot be read: %s; it is read as soon as it can be",
-                          player + 1, gun.linuxPath, DescribeLinuxGunError(error));
+                          player + 1, gun.linuxPath,
+                          other[0] != '\0' ? reason : DescribeLinuxGunError(error));
         }
         gun.lastError = error;
         gun.retryAt = now + kLinuxGunRetryMilliseconds;
         return false;
     }
     uint8_t descriptor[kReportDescriptorCapacity];
-    const size_t length = ReadReportDescriptor(gun, device, descriptor, sizeof descriptor);
+    const size_t length = ReadReportDescriptor(number, descriptor, sizeof descriptor);
     StartLinuxGun(player, descriptor, length);
     if (length == 0) {
         SendDebugLine("player %d's gun (%s) has no report descriptor that can be read: its aim's "
@@ -242,6 +275,9 @@ const char* DescribeLinuxGunError(DWORD error) {
                    : "the device was unplugged";
     case GunTrouble::kNoPermission:
         return "no permission to read the device (README.txt: the udev rule for light guns)";
+    case GunTrouble::kNotEventNode:
+        return "its link leads to no node of /dev/input, so to no event node (only event nodes are "
+               "read)";
     default:
         return "the device cannot be read";
     }

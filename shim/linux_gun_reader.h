@@ -19,8 +19,6 @@ constexpr size_t kReportDescriptorCapacity = 4096;
 // How long a gun that cannot be opened waits before the next try. Opening a missing file is cheap
 // but not free under Wine (a call to its server), so not at every poll.
 constexpr DWORD kLinuxGunRetryMilliseconds = 1000;
-// The event nodes /dev/input/event0 to event63 are searched for the node that a link leads to.
-constexpr int32_t kEventNodesSearched = 64;
 // At most this many completed reads are taken per gun at one poll or message: a device that
 // floods cannot hold the game's thread.
 constexpr int32_t kLinuxGunReadsPerPump = 8;
@@ -35,7 +33,8 @@ enum class LinuxGunState : int32_t {
 struct LinuxGunReader {
     char linuxPath[kPathCapacity] = {};  // as the profile names it
     char winePath[kPathCapacity] = {};   // the same device on Wine's Z: drive
-    int32_t eventNumber = -1;            // N of /dev/input/eventN; -1 for a by-id or by-path link
+    int32_t eventNumber = -1;            // N of /dev/input/eventN; -1 for a by-id or by-path link,
+                                         // whose node is looked up at each open
     // Read without the claim by the idle check of every poll; written only under it.
     SharedWord<LinuxGunState> state{LinuxGunState::kNone};
     HANDLE device = nullptr;

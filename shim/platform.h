@@ -34,6 +34,14 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
 // NtQueryInformationFile (FileInternalInformation): Wine answers GetFileInformationByHandle only
 // for files and folders, not for devices. FALSE when it cannot be had.
 BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index);
+// The next entry of a folder opened by CreateFileA with FILE_FLAG_BACKUP_SEMANTICS, from ntdll's
+// NtQueryDirectoryFile (FileIdBothDirectoryInformation): its name and its file index, which Wine
+// gives as the inode of the file that the entry leads to (for a link, the file it leads to: Win32
+// cannot read a link). Only entries named `mask` are given (null: every entry); the mask of the
+// first call on a handle holds for the rest. A name that does not fit into nameSize characters
+// with the terminator, or that is not ASCII, comes back empty. FALSE when no entry is left or the
+// folder cannot be read.
+BOOL QueryFolderEntry(HANDLE folder, LPCSTR mask, LPSTR name, DWORD nameSize, ULONGLONG* index);
 BOOL CloseHandle(HANDLE object);
 
 // user32

@@ -1,6 +1,7 @@
 // The product's provider of the seam: each operation is the platform's own.
 #include "platform.h"
 
+#include <cstddef>
 #include <cstring>
 
 // The fault guard. GCC has no __try, so a guarded call puts an exception registration record of
@@ -94,6 +95,47 @@ static_assert(EXCEPTION_UNWINDING == 2 && EXCEPTION_EXIT_UNWIND == 4 && Exceptio
 
 namespace {
 
+struct StatusBlock {
+    LONG status;
+    ULONG_PTR information;
+};
+
+// ntdll's UNICODE_STRING.
+struct CountedString {
+    USHORT length;  // in bytes
+    USHORT maximumLength;
+    WCHAR* buffer;
+};
+
+// ntdll's FILE_ID_BOTH_DIR_INFORMATION.
+struct FolderEntryRecord {
+    ULONG nextEntryOffset;
+    ULONG fileIndex;
+    LARGE_INTEGER creationTime;
+    LARGE_INTEGER lastAccessTime;
+    LARGE_INTEGER lastWriteTime;
+    LARGE_INTEGER changeTime;
+    LARGE_INTEGER endOfFile;
+    LARGE_INTEGER allocationSize;
+    ULONG fileAttributes;
+    ULONG fileNameLength;  // in bytes
+    ULONG eaSize;
+    CCHAR shortNameLength;
+    WCHAR shortName[12];
+    LARGE_INTEGER fileId;
+    WCHAR fileName[1];
+};
+static_assert(offsetof(FolderEntryRecord, fileNameLength) == 60 &&
+              offsetof(FolderEntryRecord, fileId) == 96 && offsetof(FolderEntryRecord, fileName) == 104);
+
+// An ntdll function by name, looked up when called: the shim imports nothing from ntdll.
+template <typename Function>
+Function NtdllFunction(const char* name) {
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, name)));
+}
+
 // One move per size, so an aligned value of up to 4 bytes is never seen half stored.
 BOOL WINAPI StoreBytes(void* target, const void* bytes, SIZE_T size) {
     switch (size) {
@@ -153,21 +195,54 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
 BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) {
-    struct StatusBlock {
-        LONG status;
-        ULONG_PTR information;
-    };
     using Query = LONG(WINAPI*)(HANDLE, StatusBlock*, PVOID, ULONG, int);
     constexpr int kFileInternalInformation = 6;
-    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    if (ntdll == nullptr) return FALSE;
-    auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, "NtQueryInformationFile")));
+    const auto query = NtdllFunction<Query>("NtQueryInformationFile");
     if (query == nullptr) return FALSE;
     StatusBlock status = {};
     LARGE_INTEGER internal = {};
     if (query(file, &status, &internal, sizeof internal, kFileInternalInformation) < 0) return FALSE;
     *index = static_cast<ULONGLONG>(internal.QuadPart);
+    return TRUE;
+}
+BOOL QueryFolderEntry(HANDLE folder, LPCSTR mask, LPSTR name, DWORD nameSize, ULONGLONG* index) {
+    using Query = LONG(WINAPI*)(HANDLE, HANDLE, PVOID, PVOID, StatusBlock*, PVOID, ULONG, int,
+                                BOOLEAN, CountedString*, BOOLEAN);
+    constexpr int kFileIdBothDirectoryInformation = 37;
+    // A Unix name has at most 255 bytes, so at most 255 UTF-16 units.
+    constexpr size_t kNameUnits = 256;
+    const auto query = NtdllFunction<Query>("NtQueryDirectoryFile");
+    if (query == nullptr || nameSize == 0) return FALSE;
+    WCHAR wideMask[kNameUnits];
+    CountedString maskString = {0, 0, wideMask};
+    if (mask != nullptr) {
+        const size_t length = std::strlen(mask);
+        if (length >= kNameUnits) return FALSE;
+        for (size_t i = 0; i < length; ++i) wideMask[i] = static_cast<unsigned char>(mask[i]);
+        maskString.length = maskString.maximumLength = static_cast<USHORT>(length * sizeof(WCHAR));
+    }
+    union {
+        FolderEntryRecord entry;
+        unsigned char bytes[sizeof(FolderEntryRecord) + kNameUnits * sizeof(WCHAR)];
+    } record;
+    StatusBlock status = {};
+    // One entry a call; any status but success (no entry left is a warning, not an error) ends.
+    if (query(folder, nullptr, nullptr, nullptr, &status, &record, sizeof record,
+              kFileIdBothDirectoryInformation, TRUE, mask != nullptr ? &maskString : nullptr,
+              FALSE) != 0) {
+        return FALSE;
+    }
+    const ULONG units = record.entry.fileNameLength / sizeof(WCHAR);
+    name[0] = '\0';
+    if (units < nameSize && units < kNameUnits) {
+        ULONG i = 0;
+        while (i < units && record.entry.fileName[i] > 0 && record.entry.fileName[i] < 0x80) {
+            name[i] = static_cast<char>(record.entry.fileName[i]);
+            ++i;
+        }
+        name[i == units ? i : 0] = '\0';
+    }
+    *index = static_cast<ULONGLONG>(record.entry.fileId.QuadPart);
     return TRUE;
 }
 BOOL CloseHandle(HANDLE object) { return ::CloseHandle(object); }

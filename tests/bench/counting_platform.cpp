@@ -113,6 +113,7 @@ BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
     bench::Unexpected("GetOverlappedResult");
 }
 BOOL GetFileInternalIndex(HANDLE, ULONGLONG*) { bench::Unexpected("GetFileInternalIndex"); }
+BOOL QueryFolderEntry(HANDLE, LPCSTR, LPSTR, DWORD, ULONGLONG*) { bench::Unexpected("QueryFolderEntry"); }
 BOOL CloseHandle(HANDLE) { bench::Unexpected("CloseHandle"); }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { bench::Unexpected("MessageBoxA"); }
 int ShowCursor(BOOL) { bench::Unexpected("ShowCursor"); }

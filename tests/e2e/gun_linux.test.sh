@@ -4,7 +4,8 @@
 # gun has), player 1 named by its event node, player 2 by its by-path link. Each gun aims and
 # fires for its own player only, with its own axis ranges (from its report descriptor); Wine's own
 # mouse moves and fires neither; unplugging player 2's gun leaves player 1's working and the game
-# running, and plugging it back in brings it back.
+# running, and plugging it back in brings it back. Then by-id links: one to a gun's event node is
+# read, one to a gun's mouse node is refused with its debug line.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -123,4 +124,33 @@ tb_check "plugged back in, player 2 fires again, at $shot2" gal_has "$GUN_SEEN" 
 
 tb_screenshot "$TB_WORK/gun_linux.png"
 gal_stop
+
+# By-id links, in a game of their own whose debug lines are read: player 1's gun by its by-id link
+# (the guns share one serial, so one link: made again to lead to gun one, as udev does for the gun
+# plugged in last), player 2's by a link named as an event link but leading to gun two's mouse
+# node, which the shim refuses with one line, opening nothing.
+tb_log "--- by-id links: one to an event node, one to a mouse node"
+gun_usb_links one 1
+why=$(gun_mouse_link two 2>&1) || tb_fail "no mouse node for gun two: $why"
+tb_log "player 1's gun: ${GUN_BY_ID[one]}; player 2's gun: ${GUN_MOUSE_LINK[two]} -> ${GUN_MOUSE[two]}"
+gal_ini "$TB_WORK/links.ini" General.MultiGun=raw "General.Player1Device=${GUN_BY_ID[one]}" \
+    "General.Player2Device=${GUN_MOUSE_LINK[two]}" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0
+TB_WINEDEBUG=+debugstr,warn+seh gal_start links "$TB_WORK/links.ini"
+shot1=$(gun_aim 4095 4095 3000 2000)
+gun_pull one 3000 2000 1 "$GAL_P1_FIRE"
+tb_check "player 1's gun, by its by-id link, fires at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
+mark=$(gal_poll)
+gun_send two "move 500 400" && gun_send two "down 1" || tb_fail "gun two refused a pull"
+gal_wait_polls 10
+gun_send two "up 1" || tb_fail "gun two refused a release"
+gal_wait_polls 5
+tb_check "player 2's gun, by a link to its mouse node, fires nothing" \
+    gal_lacks "$(gal_since "$mark")" "^(fire p=2 |keydown code=$GAL_P2_FIRE )"
+gal_stop
+tb_debug_lines "$GAL_DIR/$GAL_EXE.err" >"$TB_WORK/links.debug"
+sed 's/^/[links debug] /' "$TB_WORK/links.debug" >&2
+refusal="Morvane: player 2's gun (${GUN_MOUSE_LINK[two]}) cannot be read: its link leads to ${GUN_MOUSE[two]}, which is not an event node (only event nodes are read); it is read as soon as it can be"
+tb_check "player 2's link to a mouse node: one line says why it is not read" \
+    test "$(grep -c "^Morvane: player 2's" "$TB_WORK/links.debug")" -eq 1 -a "$(grep "^Morvane: player 2's" "$TB_WORK/links.debug")" = "$refusal"
+tb_check "player 1's gun by its by-id link: no line" test "$(grep -c "^Morvane: player 1's" "$TB_WORK/links.debug")" -eq 0
 tb_finish

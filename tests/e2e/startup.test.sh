@@ -25,18 +25,6 @@ failure_box='text=Morvane installation failed. buttons=OK icons=0'
 export TB_WINEDEBUG=+debugstr,warn+seh
 [ -f "$checker" ] || tb_fail "no $checker (build the target first)"
 
-# debug_lines ERR: the debug strings in a Wine log, unescaped, one per line. Each is taken from
-# OutputDebugStringA's own trace (Wine traces it again from the exception dispatch, on "seh").
-debug_lines() {
-    python3 - "$1" <<'PY'
-import re, sys
-for line in open(sys.argv[1], encoding="latin-1"):
-    m = re.search(r':OutputDebugStringA "((?:[^"\\]|\\.)*)"', line)
-    if m:
-        print(m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\n"))
-PY
-}
-
 # A complete two-player profile; each case below derives its file from it with sed.
 complete=$TB_WORK/complete.ini
 printf '%s\r\n' \
@@ -67,7 +55,7 @@ run_case() {
     tb_check "$name: the game loaded the DINPUT.DLL beside it" \
         grep -qiF "loaded Z:${dir//\//\\}\\DINPUT.DLL" "$out"
     debug=$TB_WORK/$name.debug
-    debug_lines "$dir/startup_probe.exe.err" >"$debug"
+    tb_debug_lines "$dir/startup_probe.exe.err" >"$debug"
     sed "s/^/[$name debug] /" "$debug" >&2
 
     # The checker over the same file, in the same folder, as a player runs it.

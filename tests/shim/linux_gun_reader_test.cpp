@@ -1,7 +1,9 @@
 // Reading guns from Linux input devices under Wine, against a fake device that behaves as Wine's
 // overlapped reads of an event node do: a read stays pending until records come, completes with
-// them, and fails once the device is unplugged.
+// them, and fails once the device is unplugged. The folders of /dev/input are listed as Wine lists
+// them: each entry with the inode of the file that it leads to.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,14 +29,22 @@ constexpr ULONG_PTR kFailedStatus = 0xC000000E;  // what a read of an unplugged 
 const Bytes kSmallRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15,
                               0x00, 0x26, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0};
 
+const char kInputFolder[] = "Z:\\dev\\input";
+
+struct FolderEntry {
+    std::string name;
+    ULONGLONG index;  // the file index that Wine gives: the inode of the file it leads to
+};
+
 // One Linux input device as Wine shows it on the Z: drive.
 struct FakeDevice {
-    std::string path;            // Z:\dev\input\...
-    std::string nodePath;        // the event node that a link leads to, empty for a node
+    std::string path;            // Z:\dev\input\..., as the profile names it
+    std::string nodePath;        // the node that a link leads to, empty for a node
     std::string descriptorPath;  // Z:\sys\...\report_descriptor, empty: none
     Bytes descriptor;
     bool present = true;
     DWORD openError = 0;       // when set, opening fails with it
+    bool swappedAtOpen = false;  // another device has the node by the time it is opened
     bool immediate = false;    // reads complete at once when records wait (ReadFile TRUE)
     std::vector<Bytes> queued;  // records that came while no read was in flight
     HANDLE handle = nullptr;   // open, or null
@@ -49,6 +59,8 @@ protected:
     void SetUp() override {
         ShimTest::SetUp();
         lines.clear();
+        openings.clear();
+        listings.clear();
         underWine = true;
         now = 50000;
         resultCalls = closes = 0;
@@ -103,14 +115,31 @@ protected:
         };
         fakes().GetFileInternalIndex = [this](HANDLE file, ULONGLONG* index) {
             for (size_t i = 0; i < devices.size(); ++i) {
-                if (file != devices[i].handle && file != IdentityHandle(i)) continue;
-                *index = 400 + i;
+                if (file != devices[i].handle) continue;
+                *index = IndexOf(i) + (devices[i].swappedAtOpen ? 1000 : 0);
+                return BOOL{1};
+            }
+            return BOOL{0};
+        };
+        fakes().QueryFolderEntry = [this](HANDLE folder, LPCSTR mask, LPSTR name, DWORD size,
+                                          ULONGLONG* index) {
+            const auto listing = listings.find(folder);
+            EXPECT_NE(listing, listings.end()) << "a folder never opened";
+            if (listing == listings.end()) return BOOL{0};
+            std::vector<FolderEntry>& entries = listing->second;
+            while (!entries.empty()) {
+                const FolderEntry entry = entries.front();
+                entries.erase(entries.begin());
+                if (mask != nullptr && entry.name != mask) continue;
+                std::snprintf(name, size, "%s", entry.name.size() < size ? entry.name.c_str() : "");
+                *index = entry.index;
                 return BOOL{1};
             }
             return BOOL{0};
         };
         fakes().CloseHandle = [this](HANDLE file) {
             ++closes;
+            listings.erase(file);
             for (FakeDevice& device : devices) {
                 if (device.handle == file) {
                     EXPECT_EQ(device.inFlight, nullptr) << "closed with a read in flight";
@@ -139,25 +168,58 @@ protected:
         saved[1] = "/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse";
     }
 
+    static ULONGLONG IndexOf(size_t i) { return 400 + i; }
+    static std::string Folder(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+    static std::string Name(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+    const std::string& NodeOf(const FakeDevice& device) const {
+        return device.nodePath.empty() ? device.path : device.nodePath;
+    }
+
+    // A folder as Wine lists it: a link with the index of the file that it leads to, and no link
+    // that leads to nothing.
+    std::vector<FolderEntry> Listing(const std::string& folder) const {
+        std::vector<FolderEntry> entries = {{".", 2}, {"..", 1}};
+        if (folder == kInputFolder) {
+            entries.insert(entries.end(), {{"by-id", 20}, {"by-path", 21}, {"mice", 30}, {"mouse0", 31}});
+        }
+        for (size_t i = 0; i < devices.size(); ++i) {
+            const FakeDevice& device = devices[i];
+            if (!device.present) continue;
+            if (Folder(NodeOf(device)) == folder) entries.push_back({Name(NodeOf(device)), IndexOf(i)});
+            if (!device.nodePath.empty() && Folder(device.path) == folder) {
+                entries.push_back({Name(device.path), IndexOf(i)});
+            }
+        }
+        return entries;
+    }
+
     HANDLE Open(LPCSTR path, DWORD flags) {
+        openings.push_back({path, flags});
+        if ((flags & FILE_FLAG_BACKUP_SEMANTICS) != 0) {
+            EXPECT_EQ(flags & FILE_FLAG_OVERLAPPED, 0u);
+            const std::vector<FolderEntry> entries = Listing(path);
+            if (entries.size() == 2 && std::string(path) != kInputFolder) {
+                lastError = ERROR_PATH_NOT_FOUND;
+                return INVALID_HANDLE_VALUE;
+            }
+            HANDLE folder = reinterpret_cast<HANDLE>(0x3000 + 0x10 * openings.size());
+            listings[folder] = entries;
+            return folder;
+        }
         for (size_t i = 0; i < devices.size(); ++i) {
             FakeDevice& device = devices[i];
             if (path == device.descriptorPath && device.present) {
                 EXPECT_EQ(flags & FILE_FLAG_OVERLAPPED, 0u);
                 return DescriptorHandle(i);
             }
-            // Opened to be told apart from other nodes by its file index.
-            const bool node = device.nodePath.empty() ? path == device.path : path == device.nodePath;
-            if (node && device.present && (flags & FILE_FLAG_OVERLAPPED) == 0) {
-                return IdentityHandle(i);
-            }
-            if (path != device.path) continue;
+            // Opening a link opens the file that it leads to.
+            if (path != device.path && path != NodeOf(device)) continue;
+            EXPECT_NE(flags & FILE_FLAG_OVERLAPPED, 0u) << "a device opened but to be read";
             if (!device.present || device.openError != 0) {
                 lastError = device.present ? device.openError : ERROR_FILE_NOT_FOUND;
                 return INVALID_HANDLE_VALUE;
             }
             EXPECT_EQ(device.handle, nullptr) << "opened twice";
-            EXPECT_NE(flags & FILE_FLAG_OVERLAPPED, 0u);
             ++device.opens;
             device.handle = reinterpret_cast<HANDLE>(0x500 + 0x10 * i + device.opens);
             return device.handle;
@@ -176,7 +238,6 @@ protected:
     }
 
     static HANDLE DescriptorHandle(size_t i) { return reinterpret_cast<HANDLE>(0x900 + i); }
-    static HANDLE IdentityHandle(size_t i) { return reinterpret_cast<HANDLE>(0x700 + i); }
 
     BOOL ReadFrom(HANDLE file, uint8_t* buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
         for (size_t i = 0; i < devices.size(); ++i) {
@@ -254,8 +315,25 @@ protected:
 
     SlotState StateOf(int player) const { return SlotStateOf(player, aims); }
 
+    // The files below Z:\dev\input opened since `from` (an index into openings), folders aside.
+    std::vector<std::string> DevicesOpened(size_t from = 0) const {
+        std::vector<std::string> paths;
+        for (size_t i = from; i < openings.size(); ++i) {
+            const Opening& opening = openings[i];
+            if (opening.path.rfind(kInputFolder, 0) != 0) continue;
+            if ((opening.flags & FILE_FLAG_BACKUP_SEMANTICS) == 0) paths.push_back(opening.path);
+        }
+        return paths;
+    }
+
     AimTargets aims;
     std::vector<FakeDevice> devices;
+    std::map<HANDLE, std::vector<FolderEntry>> listings;  // open folders: the entries still to come
+    struct Opening {
+        std::string path;
+        DWORD flags;
+    };
+    std::vector<Opening> openings;  // every CreateFileA, in order
     std::string saved[2];
     std::vector<std::string> lines;
     bool underWine = true;
@@ -296,22 +374,130 @@ TEST_F(LinuxGunReaderTest, StartUpOpensEachGunAndItsPullsReachThePoll) {
     EXPECT_EQ(playerSlots[1].rawY, 768);
 }
 
-// A link whose node cannot be found, or a node without a descriptor (a device that is not HID):
-// the common range 0..32767.
+// A node without a descriptor (a device that is not HID): the common range 0..32767.
 TEST_F(LinuxGunReaderTest, WithoutADescriptorTheCommonRangeIsUsed) {
-    for (const char* lacking : {"node", "descriptor"}) {
-        SCOPED_TRACE(lacking);
+    devices[1].descriptorPath.clear();
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    Deliver(1, Read({AbsX(16384), AbsY(32767), Syn()}));
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[1].rawX, 512);
+    EXPECT_EQ(playerSlots[1].rawY, 768);
+}
+
+// A gun named by a link is read from the event node that the link leads to, found from the
+// folders' listings; a link that leads to any other file is not followed, and nothing but the
+// event node is opened.
+TEST_F(LinuxGunReaderTest, ALinkIsReadOnlyFromTheEventNodeItLeadsTo) {
+    const struct {
+        const char* name;
+        const char* node;   // where the link leads
+        bool present;       // false: the link leads to nothing (the gun is away)
+        bool swapped;       // another device has the node by the time it is opened
+        const char* line;   // the one line said, or null
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"an event node", "Z:\\dev\\input\\event12", true, false, nullptr,
+         {"Z:\\dev\\input\\event12"}},
+        {"a mouse node", "Z:\\dev\\input\\mouse3", true, false,
+         "cannot be read: its link leads to /dev/input/mouse3, which is not an event node (only "
+         "event nodes are read); it is read as soon as it can be",
+         {}},
+        {"a file elsewhere", "Z:\\dev\\shm\\gun", true, false,
+         "cannot be read: its link leads to no node of /dev/input, so to no event node", {}},
+        {"nothing", "Z:\\dev\\input\\event12", false, false,
+         "cannot be read: the device is not present (plug the gun in)", {}},
+        {"an event node taken by another device before the open", "Z:\\dev\\input\\event12",
+         true, true, "cannot be read: the device is not present", {"Z:\\dev\\input\\event12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
-        if (std::string(lacking) == "node") devices[1].nodePath = "Z:\\dev\\input\\event99";
-        devices[1].descriptorPath.clear();
+        saved[0].clear();
+        devices[1].nodePath = c.node;
+        devices[1].present = c.present;
+        devices[1].swappedAtOpen = c.swapped;
         ASSERT_TRUE(StartLinuxGunReading());
-        PumpLinuxGuns();
-        Deliver(1, Read({AbsX(16384), AbsY(32767), Syn()}));
-        PumpLinuxGuns();
-        EXPECT_EQ(playerSlots[1].rawX, 512);
-        EXPECT_EQ(playerSlots[1].rawY, 768);
-        CancelReads();
+        EXPECT_EQ(DevicesOpened(), c.opened);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+            EXPECT_NE(devices[1].handle, nullptr);
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_NE(lines[0].find("player 2's gun (/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-"
+                                    "event-mouse) "),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+            EXPECT_EQ(devices[1].handle, nullptr);
+            EXPECT_EQ(linuxGunReaders[1].state, LinuxGunState::kClosed);
+        }
+        for (FakeDevice& device : devices) {
+            if (device.handle != nullptr) fakes().CloseHandle(device.handle);
+        }
+        EXPECT_TRUE(listings.empty()) << "every folder listed is closed";
     }
+}
+
+// A link that leads elsewhere is told once, tried again each second at the cost of two folder
+// listings, and read as soon as it leads to an event node.
+TEST_F(LinuxGunReaderTest, ALinkThatLeadsToAnEventNodeAgainIsReadAgain) {
+    saved[0].clear();
+    devices[1].nodePath = "Z:\\dev\\input\\mouse3";
+    ASSERT_TRUE(StartLinuxGunReading());
+    ASSERT_EQ(lines.size(), 1u);
+    for (int retry = 0; retry < 3; ++retry) {
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+    }
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(DevicesOpened().empty()) << ::testing::PrintToString(DevicesOpened());
+
+    devices[1].nodePath = "Z:\\dev\\input\\event12";
+    now += kLinuxGunRetryMilliseconds;
+    PumpLinuxGuns();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[1].find("is read again"), std::string::npos) << lines[1];
+    Deliver(1, kPull);
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[1].triggerHeld, 1);
+    CancelReads();
+}
+
+// While a gun named by a link is away, a try to open it again lists the link's folder and opens
+// no device; when it is back, at another node, only that node and its descriptor are opened.
+TEST_F(LinuxGunReaderTest, AReopenOpensOnlyTheNodeThatTheLinkLeadsTo) {
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    Unplug(1);
+    PumpLinuxGuns();
+    ASSERT_EQ(devices[1].handle, nullptr);
+    const size_t unplugged = openings.size();
+    for (int retry = 0; retry < 5; ++retry) {
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+    }
+    ASSERT_EQ(openings.size() - unplugged, 5u) << "one folder listing a try";
+    for (size_t i = unplugged; i < openings.size(); ++i) {
+        EXPECT_EQ(openings[i].path, "Z:\\dev\\input\\by-path");
+    }
+
+    // Plugged in again, the gun gets another node.
+    devices[1].present = true;
+    devices[1].nodePath = "Z:\\dev\\input\\event13";
+    devices[1].descriptorPath = "Z:\\sys\\class\\input\\event13\\device\\device\\report_descriptor";
+    const size_t back = openings.size();
+    now += kLinuxGunRetryMilliseconds;
+    PumpLinuxGuns();
+    std::vector<std::string> paths;
+    for (size_t i = back; i < openings.size(); ++i) paths.push_back(openings[i].path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"Z:\\dev\\input\\by-path", "Z:\\dev\\input",
+                                               "Z:\\dev\\input\\event13", devices[1].descriptorPath}));
+    Deliver(1, Read({AbsX(512), AbsY(1023), Trigger(1), Syn()}));
+    PumpLinuxGuns();
+    EXPECT_EQ(playerSlots[1].triggerHeld, 1);
+    EXPECT_EQ(playerSlots[1].rawY, 768) << "the range of the new node's descriptor";
+    CancelReads();
 }
 
 // Which guns are read: only Linux input device names of players in use, in raw mode, under Wine.

@@ -24,12 +24,19 @@
 #                                /dev/input/by-path/pci-0000:00:01.0-usb-0:PORT:1.0-event-mouse (the
 #                                name's spaces as "_"); sets GUN_BY_ID[GUN] and GUN_BY_PATH[GUN].
 #                                Call again after a gun_start of the same GUN, as udev would.
+#     gun_mouse_link GUN         make a by-id link named as udev names an event link, but leading
+#                                to the gun's mouse-protocol node (mousedev's /dev/input/mouseN,
+#                                which delivers no event records), as a wrong rule or a hand-made
+#                                link would: /dev/input/by-id/usb-<name>_<serial>-if01-event-mouse;
+#                                sets GUN_MOUSE_LINK[GUN] and GUN_MOUSE[GUN] (/dev/input/mouseN);
+#                                1 (with the reason on stderr) when the gun has no mouse node
 #     gun_descriptor GUN         path of its HID report descriptor in sysfs
 #
 # Each gun's answers are kept in $TB_WORK/gun.GUN.out. Every gun, link and daemon started here
 # is ended or removed when the script exits (testbed's cleanup).
 
 declare -A GUN_EVENT=() GUN_HID=() GUN_PID=() GUN_FD=() GUN_BY_ID=() GUN_BY_PATH=() GUN_NAME=() GUN_SERIAL=()
+declare -A GUN_MOUSE=() GUN_MOUSE_LINK=()
 GUN_UDEVD_PID=
 
 # The host build that made the gun: the one the target build was configured with.
@@ -131,7 +138,7 @@ gun_stop() {
     exec {fd}>&-
     # Not left in the work folder: the lab copies that back to a share that takes no fifos.
     rm -f "$TB_WORK/gun.$gun.in"
-    for link in "${GUN_BY_ID[$gun]:-}" "${GUN_BY_PATH[$gun]:-}"; do
+    for link in "${GUN_BY_ID[$gun]:-}" "${GUN_BY_PATH[$gun]:-}" "${GUN_MOUSE_LINK[$gun]:-}"; do
         [ -n "$link" ] && rm -f "$link"
     done
     unset "GUN_PID[$gun]" "GUN_FD[$gun]"
@@ -146,6 +153,24 @@ gun_usb_links() {
     # Relative, as udev's are.
     ln -sfn "../${node##*/}" "${GUN_BY_ID[$gun]}"
     ln -sfn "../${node##*/}" "${GUN_BY_PATH[$gun]}"
+}
+
+gun_mouse_link() {
+    local gun=$1 node=${GUN_EVENT[$1]:-} mouse i
+    [ -n "$node" ] || tb_fail "gun $gun is not plugged in"
+    # mousedev makes a mouseN node beside each pointer's event node; built into some kernels.
+    modprobe mousedev 2>/dev/null || grep -q '/mousedev\.ko' "/lib/modules/$(uname -r)/modules.builtin" 2>/dev/null ||
+        { echo "cannot load the kernel module mousedev" >&2; return 1; }
+    for ((i = 0; i < $(tb_seconds 5) * 10; i++)); do
+        mouse=$(find "/sys/class/input/${node##*/}/device/" -maxdepth 1 -name 'mouse[0-9]*' -printf '%f\n' | head -n1)
+        [ -n "$mouse" ] && [ -c "/dev/input/$mouse" ] && break
+        sleep 0.1
+    done
+    [ -n "$mouse" ] && [ -c "/dev/input/$mouse" ] || { echo "gun $gun has no mouse node" >&2; return 1; }
+    mkdir -p /dev/input/by-id
+    GUN_MOUSE[$gun]=/dev/input/$mouse
+    GUN_MOUSE_LINK[$gun]=/dev/input/by-id/usb-${GUN_NAME[$gun]// /_}_${GUN_SERIAL[$gun]}-if01-event-mouse
+    ln -sfn "../$mouse" "${GUN_MOUSE_LINK[$gun]}"
 }
 
 gun_descriptor() { printf '/sys/class/input/%s/device/device/report_descriptor\n' "${GUN_EVENT[$1]##*/}"; }

@@ -70,6 +70,9 @@
 #     tb_button_down BUTTON / tb_button_up BUTTON
 #     tb_key KEY [HOLD_MS]           press and release an X key name (e.g. F12), held HOLD_MS
 #     tb_screenshot FILE             save the whole screen as an image (PNG by extension)
+#     tb_debug_lines ERR             the debug strings (OutputDebugStringA) in the Wine log ERR of a
+#                                    program started with TB_WINEDEBUG=+debugstr,warn+seh, unescaped,
+#                                    one per line
 #     tb_cleanup                     end everything started (also run by the EXIT trap); first runs
 #                                    the functions a helper added to TB_CLEANUP_HOOKS
 #
@@ -373,6 +376,19 @@ tb_key() {
 
 tb_screenshot() {
     timeout 20 import -window root "$1" >/dev/null 2>&1 || tb_log "screenshot $1 failed"
+}
+
+# Players see the lines with WINEDEBUG=+debugstr (Wine 8's channel for OutputDebugStringA; newer
+# Wine traces it on "seh", which players are told to add). Each is taken from OutputDebugStringA's
+# own trace (Wine traces it again from the exception dispatch, on "seh").
+tb_debug_lines() {
+    python3 - "$1" <<'PY'
+import re, sys
+for line in open(sys.argv[1], encoding="latin-1"):
+    m = re.search(r':OutputDebugStringA "((?:[^"\\]|\\.)*)"', line)
+    if m:
+        print(m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\n"))
+PY
 }
 
 tb_cleanup() {

@@ -74,6 +74,9 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
 }
 BOOL GetFileInternalIndex(HANDLE file, ULONGLONG* index) { FAKE_CALL(GetFileInternalIndex, file, index); }
+BOOL QueryFolderEntry(HANDLE folder, LPCSTR mask, LPSTR name, DWORD nameSize, ULONGLONG* index) {
+    FAKE_CALL(QueryFolderEntry, folder, mask, name, nameSize, index);
+}
 BOOL CloseHandle(HANDLE object) { FAKE_CALL(CloseHandle, object); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
