@@ -131,7 +131,8 @@ gal_stop
 # node, which the shim refuses with one line, opening nothing.
 tb_log "--- by-id links: one to an event node, one to a mouse node"
 gun_usb_links one 1
-why=$(gun_mouse_link two 2>&1) || tb_fail "no mouse node for gun two: $why"
+# Not in a command substitution: the link's names must reach this shell.
+gun_mouse_link two 2>"$TB_WORK/mouse_link.err" || tb_fail "no mouse node for gun two: $(cat "$TB_WORK/mouse_link.err")"
 tb_log "player 1's gun: ${GUN_BY_ID[one]}; player 2's gun: ${GUN_MOUSE_LINK[two]} -> ${GUN_MOUSE[two]}"
 gal_ini "$TB_WORK/links.ini" General.MultiGun=raw "General.Player1Device=${GUN_BY_ID[one]}" \
     "General.Player2Device=${GUN_MOUSE_LINK[two]}" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0

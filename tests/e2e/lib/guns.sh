@@ -178,6 +178,8 @@ gun_descriptor() { printf '/sys/class/input/%s/device/device/report_descriptor\n
 gun__cleanup() {
     local gun
     for gun in "${!GUN_PID[@]}"; do gun_stop "$gun"; done
+    # The hand-made links too: later scripts in the same machine list /dev/input/by-id.
+    for gun in "${!GUN_MOUSE_LINK[@]}"; do rm -f "${GUN_MOUSE_LINK[$gun]}"; done
     if [ -n "$GUN_UDEVD_PID" ]; then
         kill -TERM "$GUN_UDEVD_PID" 2>/dev/null
     fi
