@@ -190,10 +190,12 @@ tb_start_x() {
         export DISPLAY
         DISPLAY=$(cat "$TB_SESSION/display")
         # As a display of its own would start: the pointer in the middle of the screen (a relative
-        # mouse's aim is counted from where it starts), no button down.
+        # mouse's aim is counted from where it starts), no button down, none of the keys that the
+        # scripts hold down (a try ended while holding one leaves it down).
         local screen=${TB_SCREEN:-1024x768x24} width height
         IFS=x read -r width height _ <<<"$screen"
-        timeout 10 xdotool mouseup 1 mouseup 2 mouseup 3 mousemove $((width / 2)) $((height / 2)) >/dev/null 2>&1
+        timeout 10 xdotool keyup F12 F9 Escape Return mouseup 1 mouseup 2 mouseup 3 \
+            mousemove $((width / 2)) $((height / 2)) >/dev/null 2>&1
         tb_log "Xvfb on $DISPLAY, the shared session's"
         return
     fi
@@ -208,7 +210,10 @@ tb_start_x() {
 tb__xvfb() {
     local fdfile=$1/.xvfb-display screen=${TB_SCREEN:-1024x768x24} i n
     : >"$fdfile"
-    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$fdfile" \
+    # -r: no key repeats. A key the scripts hold until the game has seen it is held for seconds on a
+    # loaded machine, and its repeats can then come faster than the game's message loop takes them,
+    # so that it never gets back to polling; a player's press is far shorter than the repeat delay.
+    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset -r 5>"$fdfile" \
         >"$1/xvfb.log" 2>&1 </dev/null &
     TB_XVFB_PID=$!
     for ((i = 0; i < 100; i++)); do
