@@ -10,13 +10,21 @@ namespace bench {
 
 const char* const kSeamCallNames[kSeamCallCount] = {
     "GetClientRect", "ScreenToClient", "GetRawInputData", "GetDesktopWindow", "GetWindowRect",
-    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount"};
+    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount",
+    "ReadFile",      "GetOverlappedResult", "GetLastError"};
 uint64_t seamCalls[kSeamCallCount];
 
 namespace {
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const void* memoryBase;
 size_t memorySize;
+constexpr ULONG_PTR kPending = 0x103;
+DWORD lastError = 0;
+// The gun's device: its queue, and the read in flight.
+uint8_t gunQueue[1 << 16];
+size_t gunQueued = 0;
+LPOVERLAPPED gunInFlight = nullptr;
+uint8_t* gunTarget = nullptr;
 
 [[noreturn]] void Unexpected(const char* name) {
     std::fprintf(stderr, "benchmark: unexpected platform call %s\n", name);
@@ -25,6 +33,21 @@ size_t memorySize;
 }  // namespace
 
 LRESULT CALLBACK GameProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void QueueGunRecords(const uint8_t* bytes, size_t size) {
+    if (gunQueued + size > sizeof gunQueue) Unexpected("QueueGunRecords (queue full)");
+    std::memcpy(gunQueue + gunQueued, bytes, size);
+    gunQueued += size;
+}
+
+bool CompleteGunRead(const uint8_t* bytes, size_t size) {
+    if (gunInFlight == nullptr) return false;
+    std::memcpy(gunTarget, bytes, size);
+    gunInFlight->InternalHigh = size;
+    gunInFlight->Internal = 0;
+    gunInFlight = nullptr;
+    return true;
+}
 
 void SetGameMemory(const void* base, size_t size) {
     memoryBase = base;
@@ -90,6 +113,39 @@ DWORD GetTickCount() {
     return static_cast<DWORD>(seamCalls[bench::kGetTickCount] * 1000);
 }
 
+BOOL ReadFile(HANDLE, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    ++seamCalls[bench::kReadFile];
+    using namespace bench;
+    if (gunQueued > 0) {
+        const size_t taken = gunQueued < size ? gunQueued : size - size % 16;
+        std::memcpy(buffer, gunQueue, taken);
+        std::memmove(gunQueue, gunQueue + taken, gunQueued - taken);
+        gunQueued -= taken;
+        *read = static_cast<DWORD>(taken);
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = taken;
+        return TRUE;
+    }
+    overlapped->Internal = kPending;
+    gunInFlight = overlapped;
+    gunTarget = static_cast<uint8_t*>(buffer);
+    lastError = ERROR_IO_PENDING;
+    return FALSE;
+}
+BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL) {
+    ++seamCalls[bench::kGetOverlappedResult];
+    if (overlapped->Internal == bench::kPending) {
+        bench::lastError = ERROR_IO_INCOMPLETE;
+        return FALSE;
+    }
+    *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    return TRUE;
+}
+DWORD GetLastError() {
+    ++seamCalls[bench::kGetLastError];
+    return bench::lastError;
+}
+
 UINT GetSystemDirectoryA(LPSTR, UINT) { bench::Unexpected("GetSystemDirectoryA"); }
 HMODULE LoadLibraryA(LPCSTR) { bench::Unexpected("LoadLibraryA"); }
 FARPROC GetProcAddress(HMODULE, LPCSTR) { bench::Unexpected("GetProcAddress"); }
@@ -104,13 +160,8 @@ DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
 }
 DWORD GetFileAttributesA(LPCSTR) { bench::Unexpected("GetFileAttributesA"); }
 void OutputDebugStringA(LPCSTR) { bench::Unexpected("OutputDebugStringA"); }
-DWORD GetLastError() { bench::Unexpected("GetLastError"); }
 HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     bench::Unexpected("CreateFileA");
-}
-BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) { bench::Unexpected("ReadFile"); }
-BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
-    bench::Unexpected("GetOverlappedResult");
 }
 BOOL GetFileInternalIndex(HANDLE, ULONGLONG*) { bench::Unexpected("GetFileInternalIndex"); }
 BOOL CloseHandle(HANDLE) { bench::Unexpected("CloseHandle"); }
