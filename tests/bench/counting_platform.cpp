@@ -11,7 +11,8 @@ namespace bench {
 const char* const kSeamCallNames[kSeamCallCount] = {
     "GetClientRect", "ScreenToClient", "GetRawInputData", "GetDesktopWindow", "GetWindowRect",
     "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount",
-    "ReadFile",      "GetOverlappedResult", "GetLastError"};
+    "ReadFile",      "GetOverlappedResult", "GetLastError", "GetCurrentThreadId",
+    "OpenCurrentThread", "WaitForSingleObject"};
 uint64_t seamCalls[kSeamCallCount];
 
 namespace {
@@ -108,9 +109,10 @@ BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
     std::memcpy(target, bytes, size);
     return TRUE;
 }
+// A clock that moves a millisecond at each call.
 DWORD GetTickCount() {
     ++seamCalls[bench::kGetTickCount];
-    return static_cast<DWORD>(seamCalls[bench::kGetTickCount] * 1000);
+    return static_cast<DWORD>(seamCalls[bench::kGetTickCount]);
 }
 
 BOOL ReadFile(HANDLE, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
@@ -153,7 +155,18 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { bench::Unexpected("GetModuleFi
 HMODULE GetModuleHandleA(LPCSTR) { bench::Unexpected("GetModuleHandleA"); }
 BOOL GetModuleHandleExA(DWORD, LPCSTR, HMODULE*) { bench::Unexpected("GetModuleHandleExA"); }
 BOOL VirtualProtect(LPVOID, SIZE_T, DWORD, PDWORD) { bench::Unexpected("VirtualProtect"); }
-DWORD GetCurrentThreadId() { bench::Unexpected("GetCurrentThreadId"); }
+DWORD GetCurrentThreadId() {
+    ++seamCalls[bench::kGetCurrentThreadId];
+    return 0x44;
+}
+HANDLE OpenCurrentThread() {
+    ++seamCalls[bench::kOpenCurrentThread];
+    return reinterpret_cast<HANDLE>(0x4400);
+}
+DWORD WaitForSingleObject(HANDLE, DWORD) {
+    ++seamCalls[bench::kWaitForSingleObject];
+    return WAIT_TIMEOUT;
+}
 void Sleep(DWORD) { bench::Unexpected("Sleep"); }
 DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
     bench::Unexpected("GetPrivateProfileStringA");

@@ -27,6 +27,9 @@ enum SeamCall {
     kReadFile,
     kGetOverlappedResult,
     kGetLastError,
+    kGetCurrentThreadId,
+    kOpenCurrentThread,
+    kWaitForSingleObject,
     kSeamCallCount
 };
 extern const char* const kSeamCallNames[kSeamCallCount];
