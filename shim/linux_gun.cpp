@@ -1,5 +1,7 @@
 #include "linux_gun.h"
 
+#include <cstdint>
+
 #include "gun_buttons.h"
 #include "shim_state.h"
 #include "window_hook.h"
@@ -27,16 +29,69 @@ int32_t AimAxesOf(const GunFrame& frame) {
            ((frame.absolute & kGunAxisY) ? kAimAxisY : 0);
 }
 
+int32_t Saturate(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Makes `gathered` the move of itself followed by `later`, when one report can say both: two
+// relative moves (their sum: the aim stops at the desktop's edges once for both, not after each),
+// or an absolute position that holds every axis that the gathered move set (the newest position
+// wins; the kernel sends only the axes that changed, but a frame holds every axis known). False
+// otherwise: the gathered move must be applied first.
+bool MergeMove(GunFrame& gathered, const GunFrame& later) {
+    if (gathered.absolute == 0 && later.absolute == 0) {
+        gathered.x = Saturate(static_cast<int64_t>(gathered.x) + later.x);
+        gathered.y = Saturate(static_cast<int64_t>(gathered.y) + later.y);
+        return true;
+    }
+    const bool holdsGathered = (later.absolute & gathered.absolute) == gathered.absolute;
+    if (later.absolute == 0 || !holdsGathered) return false;
+    // A relative move is undone by an absolute position only when that holds both axes.
+    if (gathered.absolute == 0 && later.absolute != kGunBothAxes) return false;
+    gathered.absolute = later.absolute;
+    gathered.x = later.x;
+    gathered.y = later.y;
+    return true;
+}
+
+void Report(int32_t player, const GunFrame& frame) {
+    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges), AimAxesOf(frame));
+}
+
 void ApplyFrame(int32_t player, const GunFrame& frame) {
-    if (shimState.enabled != 0) {
-        ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges),
-                       AimAxesOf(frame));
+    LinuxGunSlot& gun = linuxGunSlots[player];
+    if (shimState.enabled == 0) {
+        // While the layer is off the gun's moves and presses are dropped, but a release still
+        // lets go of a button held since the layer was on: otherwise its key would stay down
+        // after F12.
+        gun.moving = 0;
+        if (frame.released & kGunTriggerBit) OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
+        if (frame.released & kGunReloadBit) OnGunButton(player, kReloadButton, 0, 0, 0, 0);
         return;
     }
-    // While the layer is off the gun's moves and presses are dropped, but a release still lets go
-    // of a button held since the layer was on: otherwise its key would stay down after F12.
-    if (frame.released & kGunTriggerBit) OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
-    if (frame.released & kGunReloadBit) OnGunButton(player, kReloadButton, 0, 0, 0, 0);
+    if (frame.pressed == 0 && frame.released == 0) {
+        if (gun.moving != 0 && MergeMove(gun.move, frame)) return;
+        ApplyLinuxGunMove(player);
+        gun.move = frame;
+        gun.moving = 1;
+        return;
+    }
+    // A button changes: the report carries the aim as every frame so far has left it.
+    GunFrame report = frame;
+    if (gun.moving != 0) {
+        GunFrame merged = gun.move;
+        if (MergeMove(merged, frame)) {
+            gun.moving = 0;
+            report.absolute = merged.absolute;
+            report.x = merged.x;
+            report.y = merged.y;
+        } else {
+            ApplyLinuxGunMove(player);
+        }
+    }
+    Report(player, report);
 }
 
 }  // namespace
@@ -60,16 +115,31 @@ void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t lengt
     LinuxGunSlot& gun = linuxGunSlots[player];
     ResetInputEventDecoder(gun.decoder);
     gun.ranges = GunAxisRangesOf(reportDescriptor, length);
+    gun.moving = 0;
 }
 
-void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length) {
+void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length) {
     if (!IsPlayer(player)) return;
     DecodeEventRead(linuxGunSlots[player].decoder, bytes, length,
                     [player](const GunFrame& frame) { ApplyFrame(player, frame); });
 }
 
+void ApplyLinuxGunMove(int32_t player) {
+    if (!IsPlayer(player)) return;
+    LinuxGunSlot& gun = linuxGunSlots[player];
+    if (gun.moving == 0) return;
+    gun.moving = 0;
+    if (shimState.enabled != 0) Report(player, gun.move);
+}
+
+void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length) {
+    GatherLinuxGunRead(player, bytes, length);
+    ApplyLinuxGunMove(player);
+}
+
 void StopLinuxGun(int32_t player) {
     if (!IsPlayer(player)) return;
+    ApplyLinuxGunMove(player);
     LinuxGunSlot& gun = linuxGunSlots[player];
     GunFrame frame = {};
     if (ReleaseHeldButtons(gun.decoder, frame)) ApplyFrame(player, frame);

@@ -5,13 +5,13 @@
 //     (ClassifyDeviceName), it opens the event node that the name leads to (FindLinkTarget, for a
 //     link) for overlapped reads, reads the node's report descriptor (WinePathOfReportDescriptor)
 //     and calls StartLinuxGun;
-//   - at each keyboard poll and each message of the game window, for a read that has completed, it
-//     calls FeedLinuxGun with the bytes read and starts the next read; a read that fails because
-//     the device is gone calls StopLinuxGun, and the device is opened again (StartLinuxGun) once
-//     it can be.
+//   - at each keyboard poll and each message of the game window, for each read that has completed,
+//     it calls GatherLinuxGunRead with the bytes read and starts the next read, and once it has
+//     taken what there was, ApplyLinuxGunMove; a read that fails because the device is gone calls
+//     StopLinuxGun, and the device is opened again (StartLinuxGun) once it can be.
 // A player's gun must be fed from one thread at a time: the caller claims it (an atomic word per
-// gun) around FeedLinuxGun and StopLinuxGun, and a thread that finds it claimed leaves the
-// completed read to the other.
+// gun) around these calls, and a thread that finds it claimed leaves the completed read to the
+// other.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,11 @@
 struct LinuxGunSlot {
     InputEventDecoder decoder;
     GunAxisRanges ranges;
+    // The move that frames without a button change have made since the aim was last moved: the
+    // newest absolute position, or the sum of relative moves. Applied once, by the next frame that
+    // changes a button or by ApplyLinuxGunMove.
+    GunFrame move = {};
+    int32_t moving = 0;
 };
 
 // Index 0 for player 1, as playerSlots.
@@ -33,13 +38,23 @@ extern LinuxGunSlot linuxGunSlots[2];
 // or empty when none could be read).
 void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t length);
 
-// The bytes of one completed read of the player's device. Each frame in them moves the player's
-// aim and presses or releases its buttons as one Raw Input report of a gun would; while the layer
+// The bytes of one completed read of the player's device. Each frame in them that presses or
+// releases a button is applied at once, as one Raw Input report of a gun would be, with the aim
+// where the frames before it left it; the frames that only move are gathered into one move, which
+// the next such frame or ApplyLinuxGunMove applies: a device that reports at 1000 Hz moves the aim
+// once per poll, not once per frame, and no press or release is lost or reordered. While the layer
 // is off (F12) the frames are decoded and only their releases are applied, so that a button held
 // when the layer went off is let go.
+void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length);
+
+// Applies the move gathered since the aim last moved, if any: one report, one aim write.
+void ApplyLinuxGunMove(int32_t player);
+
+// GatherLinuxGunRead, then ApplyLinuxGunMove: one read on its own.
 void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length);
 
-// The device is gone: a button that it held is released, so that no key stays down in the game.
+// The device is gone (or closed to be opened again): the move gathered is applied, and a button
+// that it held is released, so that no key stays down in the game.
 void StopLinuxGun(int32_t player);
 
 // The Raw Input mouse report that stands for one frame of a device with these axis ranges (an

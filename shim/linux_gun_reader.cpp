@@ -11,6 +11,7 @@
 
 LinuxGunReader linuxGunReaders[2] = {};
 SharedWord<int32_t> linuxGunsRead;
+SharedWord<uint32_t> linuxGunPumps;
 
 namespace {
 
@@ -163,16 +164,57 @@ bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
     return true;
 }
 
-// Takes what the gun's reads have brought and starts the next read, a bounded number of times.
+// The calling thread has issued the gun's read in flight: it is remembered, with a handle to it
+// (kept for the next reads it issues), so that a look at the read can tell whether it has ended.
+void NoteIssuer(LinuxGunReader& gun) {
+    const DWORD self = platform::GetCurrentThreadId();
+    gun.issuer = self;
+    gun.lookAt = platform::GetTickCount() + kLinuxGunStalledMilliseconds;
+    int32_t kept = 0;
+    while (kept < kLinuxGunThreadsKept && gun.threadIds[kept] != self) ++kept;
+    if (kept == 0 && gun.threads[0] != nullptr) return;
+    HANDLE handle = nullptr;
+    if (kept < kLinuxGunThreadsKept) {
+        handle = gun.threads[kept];
+    } else {
+        // Not among the threads kept: the oldest makes room (its handle goes, not its thread).
+        kept = kLinuxGunThreadsKept - 1;
+        if (gun.threads[kept] != nullptr) platform::CloseHandle(gun.threads[kept]);
+    }
+    if (handle == nullptr) handle = platform::OpenCurrentThread();
+    for (; kept > 0; --kept) {
+        gun.threadIds[kept] = gun.threadIds[kept - 1];
+        gun.threads[kept] = gun.threads[kept - 1];
+    }
+    gun.threadIds[0] = self;
+    gun.threads[0] = handle;
+}
+
+// Whether the thread that issued the gun's read in flight has ended, by its handle; false when it
+// is the calling thread or when no handle to it could be had.
+bool IssuerHasEnded(const LinuxGunReader& gun) {
+    if (gun.issuer == platform::GetCurrentThreadId()) return false;
+    for (int32_t kept = 0; kept < kLinuxGunThreadsKept; ++kept) {
+        if (gun.threadIds[kept] != gun.issuer || gun.threads[kept] == nullptr) continue;
+        return platform::WaitForSingleObject(gun.threads[kept], 0) == WAIT_OBJECT_0;
+    }
+    return false;
+}
+
+// Takes what the gun's reads have brought and starts the next read, as long as reads complete at
+// once, a bounded number of times; then moves the aim once for all that was taken.
 void Read(int32_t player, LinuxGunReader& gun) {
     for (int32_t taken = 0; taken < kLinuxGunReadsPerPump; ++taken) {
         DWORD bytes = 0;
         if (gun.state == LinuxGunState::kReading) {
-            if (linux_gun_reader_detail::InFlight(gun.overlapped)) return;
+            if (linux_gun_reader_detail::InFlight(gun.overlapped)) break;
             if (!platform::GetOverlappedResult(gun.device, &gun.overlapped, &bytes, FALSE)) {
                 const DWORD error = platform::GetLastError();
-                if (error == ERROR_IO_INCOMPLETE) return;
+                if (error == ERROR_IO_INCOMPLETE) break;
                 gun.state = LinuxGunState::kOpen;  // the failed read is over: nothing to cancel
+                // Cancelled because the thread that issued it ended (Windows cancels a thread's
+                // reads when it ends): the device is fine, and the next read goes out now.
+                if (error == ERROR_OPERATION_ABORTED) continue;
                 Close(player, gun, error, platform::GetTickCount());
                 return;
             }
@@ -183,8 +225,11 @@ void Read(int32_t player, LinuxGunReader& gun) {
                 const DWORD error = platform::GetLastError();
                 if (error == ERROR_IO_PENDING) {
                     gun.state = LinuxGunState::kReading;
-                    return;
+                    NoteIssuer(gun);
+                    break;
                 }
+                // Cancelled as it went out: tried again at the next poll or message.
+                if (error == ERROR_OPERATION_ABORTED) break;
                 Close(player, gun, error, platform::GetTickCount());
                 return;
             }
@@ -195,21 +240,50 @@ void Read(int32_t player, LinuxGunReader& gun) {
             Close(player, gun, ERROR_DEVICE_NOT_CONNECTED, platform::GetTickCount());
             return;
         }
-        FeedLinuxGun(player, gun.buffer, bytes <= sizeof gun.buffer ? bytes : sizeof gun.buffer);
+        GatherLinuxGunRead(player, gun.buffer,
+                           bytes <= sizeof gun.buffer ? bytes : sizeof gun.buffer);
     }
+    ApplyLinuxGunMove(player);
 }
 
-void PumpGun(int32_t player) {
+// A look at the gun's read in flight, once it has been in flight a while: when the thread that
+// issued it has ended, Wine may never complete it (a read completes through its own thread), and
+// the gun would stay silent for good. Closing the device cancels the read; the gun is opened again
+// a quarter of a second later, through the usual tries, so that whatever Wine may still write into
+// the read's record as it cancels it (where it hands the completion to another thread) lands
+// before the next read goes out there. Its held buttons are let go, as after a gap in its records,
+// and nothing is said: nothing changed for the player. (On Windows a thread's reads are cancelled
+// when it ends, and Read issues the next.)
+void LookAtRead(int32_t player, LinuxGunReader& gun) {
+    const DWORD now = platform::GetTickCount();
+    if (!Reached(now, gun.lookAt)) return;
+    gun.lookAt = now + kLinuxGunStalledMilliseconds;
+    if (!IssuerHasEnded(gun)) return;
+    platform::CloseHandle(gun.device);
+    gun.device = nullptr;
+    gun.state = LinuxGunState::kClosed;
+    gun.lastError = 0;
+    gun.retryAt = now + kLinuxGunStalledMilliseconds;
+    StopLinuxGun(player);
+}
+
+void PumpGun(int32_t player, bool look) {
+    using linux_gun_reader_detail::Idle;
+    using linux_gun_reader_detail::InFlight;
     LinuxGunReader& gun = linuxGunReaders[player];
-    if (linux_gun_reader_detail::Idle(gun)) return;
+    if (Idle(gun) && !(look && gun.state == LinuxGunState::kReading)) return;
     int32_t free = 0;
     if (!gun.claimed.compare_exchange(free, 1)) return;
-    if (gun.state == LinuxGunState::kClosed) {
-        const DWORD now = platform::GetTickCount();
-        if (Reached(now, gun.retryAt)) Open(player, gun, now);
-    }
-    if (gun.state == LinuxGunState::kOpen || gun.state == LinuxGunState::kReading) {
-        Read(player, gun);
+    if (gun.state == LinuxGunState::kReading && InFlight(gun.overlapped)) {
+        if (look) LookAtRead(player, gun);
+    } else {
+        if (gun.state == LinuxGunState::kClosed) {
+            const DWORD now = platform::GetTickCount();
+            if (Reached(now, gun.retryAt)) Open(player, gun, now);
+        }
+        if (gun.state == LinuxGunState::kOpen || gun.state == LinuxGunState::kReading) {
+            Read(player, gun);
+        }
     }
     gun.claimed.store(0, std::memory_order_release);
 }
@@ -258,6 +332,20 @@ bool StartLinuxGunReading() {
         NameLinuxGun(1, nullptr);
         return false;
     }
+    // From the first read on, the system writes into this library's memory whenever records come:
+    // a game that frees the library before its window is found (a launcher, a first probe of
+    // DirectInput, a window that the profile does not name) must not leave a read in flight into
+    // memory that is gone, or into a copy of the library loaded there later.
+    HMODULE self = nullptr;
+    if (!platform::GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+            reinterpret_cast<LPCSTR>(&linuxGunReaders), &self)) {
+        SendDebugLine("the guns named by Linux input devices are not read: this library cannot be "
+                      "kept loaded while they are");
+        NameLinuxGun(0, nullptr);
+        NameLinuxGun(1, nullptr);
+        return false;
+    }
     const DWORD now = platform::GetTickCount();
     for (int32_t player = 0; player < 2; ++player) {
         LinuxGunReader& gun = linuxGunReaders[player];
@@ -285,9 +373,9 @@ const char* DescribeLinuxGunError(DWORD error) {
 
 namespace linux_gun_reader_detail {
 
-void Pump() {
-    PumpGun(0);
-    PumpGun(1);
+void Pump(bool look) {
+    PumpGun(0, look);
+    PumpGun(1, look);
 }
 
 }  // namespace linux_gun_reader_detail

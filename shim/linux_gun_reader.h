@@ -3,6 +3,11 @@
 // and each message of the game window, so that the game's threads are never blocked and the shim
 // needs no thread or timer of its own. A device that goes away (unplugged) is closed, its held
 // buttons released, and it is opened again once it can be.
+//
+// A read in flight is written by the system into this library's memory whenever records come, and
+// under Wine it is completed through the thread that issued it. So the library is kept loaded from
+// start-up on (a game may free it before its window is ever found), and a read whose thread has
+// ended, which Wine may never complete, is dropped and the device opened again.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +16,29 @@
 #include "platform_types.h"
 #include "shim_state.h"
 
-// One read takes whole records of either size (96 of 16 bytes, 64 of 24): the kernel hands out
-// only whole records, as many as fit.
-constexpr size_t kLinuxGunReadSize = 1536;
+// One read takes whole records of either size (384 of 16 bytes, 256 of 24): the kernel hands out
+// only whole records, as many as fit, so one read empties a device's queue (the kernel's holds 8
+// frames of the device's size, rounded up to a power of two and at least 64 records: 128 for a gun
+// with two axes, which one that reports at 1000 Hz fills in about 40 ms).
+constexpr size_t kLinuxGunReadSize = 6144;
 // A HID report descriptor is at most this long (the kernel's own bound).
 constexpr size_t kReportDescriptorCapacity = 4096;
 // How long a gun that cannot be opened waits before the next try. Opening a missing file is cheap
 // but not free under Wine (a call to its server), so not at every poll.
 constexpr DWORD kLinuxGunRetryMilliseconds = 1000;
-// At most this many completed reads are taken per gun at one poll or message: a device that
-// floods cannot hold the game's thread.
+// At most this many completed reads are taken per gun at one poll or message: each read that
+// completes at once is followed by the next, so that what the device queued since the last poll is
+// all taken, but a device that floods cannot hold the game's thread.
 constexpr int32_t kLinuxGunReadsPerPump = 8;
+// A read in flight this long is looked at: when the thread that issued it has ended, it is dropped,
+// and the device opened again as long after.
+constexpr DWORD kLinuxGunStalledMilliseconds = 250;
+// Every this many polls and messages (a power of two) the reads in flight are looked at: the polls
+// and messages between two looks cost a count and a test more, and no call.
+constexpr uint32_t kLinuxGunPumpsPerLook = 16;
+// The threads whose handles a gun keeps, so that it can tell whether the thread of a read in
+// flight has ended: the last ones that issued its reads (a keyboard poll's and a window's).
+constexpr int32_t kLinuxGunThreadsKept = 2;
 
 enum class LinuxGunState : int32_t {
     kNone = 0,     // the player's gun is not named by a Linux input device
@@ -39,6 +56,12 @@ struct LinuxGunReader {
     SharedWord<LinuxGunState> state{LinuxGunState::kNone};
     HANDLE device = nullptr;
     OVERLAPPED overlapped = {};
+    // The read in flight: the thread that issued it, and when to look at it (kReading only).
+    DWORD issuer = 0;
+    DWORD lookAt = 0;
+    // Handles of the threads that issued the latest reads, the newest first, and their ids.
+    DWORD threadIds[kLinuxGunThreadsKept] = {};
+    HANDLE threads[kLinuxGunThreadsKept] = {};
     DWORD retryAt = 0;
     DWORD lastError = 0;  // why it was last closed or not opened; 0 while open
     // Held by the thread that reads the gun (a keyboard poll and a window message may come on two
@@ -52,6 +75,9 @@ extern LinuxGunReader linuxGunReaders[2];
 // 1 once start-up has found Wine and a gun named by a Linux input device: the only thing that the
 // keyboard poll and the window procedure look at otherwise.
 extern SharedWord<int32_t> linuxGunsRead;
+// Polls and messages that pumped the guns, as a count that may miss a few when two threads pump at
+// once: it says when to look at the reads in flight (kLinuxGunPumpsPerLook).
+extern SharedWord<uint32_t> linuxGunPumps;
 
 // The player's gun is the Linux input device at linuxPath (accepted by ClassifyDeviceName), or,
 // with null, none.
@@ -62,13 +88,15 @@ void NameLinuxGun(int32_t player, const char* linuxPath);
 bool RunningUnderWine();
 
 // Start-up, profile accepted: names the guns whose PlayerNDevice is a Linux input device (raw
-// mode, players up to NumPlayers) and, under Wine, opens each and says in a debug line each one
-// that cannot be read yet, and why. False when nothing is read this way (no gun named so, or not
-// under Wine: on Windows such a name finds no device, and the missing-gun line says so).
+// mode, players up to NumPlayers) and, under Wine, keeps this library loaded for good, opens each
+// gun and says in a debug line each one that cannot be read yet, and why. False when nothing is
+// read this way (no gun named so, or not under Wine: on Windows such a name finds no device, and
+// the missing-gun line says so; or the library cannot be kept loaded).
 bool StartLinuxGunReading();
 
 // Takes the completed reads of every open gun and starts the next ones; opens again a gun whose
-// time to retry has come. Called at each keyboard poll and each message of the game window.
+// time to retry has come; now and then, drops a read whose thread has ended. Called at each
+// keyboard poll and each message of the game window.
 inline void PumpLinuxGuns();
 
 // What a failed open or read means for the player, as words that complete "player 1's gun
@@ -76,7 +104,8 @@ inline void PumpLinuxGuns();
 const char* DescribeLinuxGunError(DWORD error);
 
 namespace linux_gun_reader_detail {
-void Pump();
+// `look`: this pump also looks at the reads in flight.
+void Pump(bool look);
 
 constexpr ULONG_PTR kStatusPending = 0x103;  // OVERLAPPED::Internal while the read is in flight
 
@@ -98,6 +127,11 @@ inline bool Idle(const LinuxGunReader& gun) {
 inline void PumpLinuxGuns() {
     using namespace linux_gun_reader_detail;
     if (linuxGunsRead.load() == 0) return;
-    if (Idle(linuxGunReaders[0]) && Idle(linuxGunReaders[1])) return;
-    Pump();
+    // Not a read-modify-write: two threads that pump at once may count one pump, which only puts
+    // the next look a little later.
+    const uint32_t pumps = linuxGunPumps.load() + 1;
+    linuxGunPumps.store(pumps);
+    const bool look = pumps % kLinuxGunPumpsPerLook == 0;
+    if (!look && Idle(linuxGunReaders[0]) && Idle(linuxGunReaders[1])) return;
+    Pump(look);
 }

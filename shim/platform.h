@@ -19,6 +19,10 @@ BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldPro
 SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();
+// A handle to the calling thread that can be waited on, which stays valid after the thread ends
+// (DuplicateHandle of GetCurrentThread, SYNCHRONIZE access); null when none can be had.
+HANDLE OpenCurrentThread();
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 void Sleep(DWORD milliseconds);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);

@@ -176,6 +176,17 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T le
 }
 DWORD GetTickCount() { return ::GetTickCount(); }
 DWORD GetCurrentThreadId() { return ::GetCurrentThreadId(); }
+HANDLE OpenCurrentThread() {
+    HANDLE thread = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                           &thread, SYNCHRONIZE, FALSE, 0)) {
+        return nullptr;
+    }
+    return thread;
+}
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+    return ::WaitForSingleObject(object, milliseconds);
+}
 void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName) {

@@ -10,13 +10,22 @@ namespace bench {
 
 const char* const kSeamCallNames[kSeamCallCount] = {
     "GetClientRect", "ScreenToClient", "GetRawInputData", "GetDesktopWindow", "GetWindowRect",
-    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount"};
+    "GetPropA",      "CallWindowProcA", "VirtualQuery",   "StoreGuarded",     "GetTickCount",
+    "ReadFile",      "GetOverlappedResult", "GetLastError", "GetCurrentThreadId",
+    "OpenCurrentThread", "WaitForSingleObject"};
 uint64_t seamCalls[kSeamCallCount];
 
 namespace {
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const void* memoryBase;
 size_t memorySize;
+constexpr ULONG_PTR kPending = 0x103;
+DWORD lastError = 0;
+// The gun's device: its queue, and the read in flight.
+uint8_t gunQueue[1 << 16];
+size_t gunQueued = 0;
+LPOVERLAPPED gunInFlight = nullptr;
+uint8_t* gunTarget = nullptr;
 
 [[noreturn]] void Unexpected(const char* name) {
     std::fprintf(stderr, "benchmark: unexpected platform call %s\n", name);
@@ -25,6 +34,21 @@ size_t memorySize;
 }  // namespace
 
 LRESULT CALLBACK GameProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void QueueGunRecords(const uint8_t* bytes, size_t size) {
+    if (gunQueued + size > sizeof gunQueue) Unexpected("QueueGunRecords (queue full)");
+    std::memcpy(gunQueue + gunQueued, bytes, size);
+    gunQueued += size;
+}
+
+bool CompleteGunRead(const uint8_t* bytes, size_t size) {
+    if (gunInFlight == nullptr) return false;
+    std::memcpy(gunTarget, bytes, size);
+    gunInFlight->InternalHigh = size;
+    gunInFlight->Internal = 0;
+    gunInFlight = nullptr;
+    return true;
+}
 
 void SetGameMemory(const void* base, size_t size) {
     memoryBase = base;
@@ -85,9 +109,43 @@ BOOL StoreGuarded(LPVOID target, LPCVOID bytes, SIZE_T size) {
     std::memcpy(target, bytes, size);
     return TRUE;
 }
+// A clock that moves a millisecond at each call.
 DWORD GetTickCount() {
     ++seamCalls[bench::kGetTickCount];
-    return static_cast<DWORD>(seamCalls[bench::kGetTickCount] * 1000);
+    return static_cast<DWORD>(seamCalls[bench::kGetTickCount]);
+}
+
+BOOL ReadFile(HANDLE, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    ++seamCalls[bench::kReadFile];
+    using namespace bench;
+    if (gunQueued > 0) {
+        const size_t taken = gunQueued < size ? gunQueued : size - size % 16;
+        std::memcpy(buffer, gunQueue, taken);
+        std::memmove(gunQueue, gunQueue + taken, gunQueued - taken);
+        gunQueued -= taken;
+        *read = static_cast<DWORD>(taken);
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = taken;
+        return TRUE;
+    }
+    overlapped->Internal = kPending;
+    gunInFlight = overlapped;
+    gunTarget = static_cast<uint8_t*>(buffer);
+    lastError = ERROR_IO_PENDING;
+    return FALSE;
+}
+BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL) {
+    ++seamCalls[bench::kGetOverlappedResult];
+    if (overlapped->Internal == bench::kPending) {
+        bench::lastError = ERROR_IO_INCOMPLETE;
+        return FALSE;
+    }
+    *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    return TRUE;
+}
+DWORD GetLastError() {
+    ++seamCalls[bench::kGetLastError];
+    return bench::lastError;
 }
 
 UINT GetSystemDirectoryA(LPSTR, UINT) { bench::Unexpected("GetSystemDirectoryA"); }
@@ -97,20 +155,26 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { bench::Unexpected("GetModuleFi
 HMODULE GetModuleHandleA(LPCSTR) { bench::Unexpected("GetModuleHandleA"); }
 BOOL GetModuleHandleExA(DWORD, LPCSTR, HMODULE*) { bench::Unexpected("GetModuleHandleExA"); }
 BOOL VirtualProtect(LPVOID, SIZE_T, DWORD, PDWORD) { bench::Unexpected("VirtualProtect"); }
-DWORD GetCurrentThreadId() { bench::Unexpected("GetCurrentThreadId"); }
+DWORD GetCurrentThreadId() {
+    ++seamCalls[bench::kGetCurrentThreadId];
+    return 0x44;
+}
+HANDLE OpenCurrentThread() {
+    ++seamCalls[bench::kOpenCurrentThread];
+    return reinterpret_cast<HANDLE>(0x4400);
+}
+DWORD WaitForSingleObject(HANDLE, DWORD) {
+    ++seamCalls[bench::kWaitForSingleObject];
+    return WAIT_TIMEOUT;
+}
 void Sleep(DWORD) { bench::Unexpected("Sleep"); }
 DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
     bench::Unexpected("GetPrivateProfileStringA");
 }
 DWORD GetFileAttributesA(LPCSTR) { bench::Unexpected("GetFileAttributesA"); }
 void OutputDebugStringA(LPCSTR) { bench::Unexpected("OutputDebugStringA"); }
-DWORD GetLastError() { bench::Unexpected("GetLastError"); }
 HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     bench::Unexpected("CreateFileA");
-}
-BOOL ReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) { bench::Unexpected("ReadFile"); }
-BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED, LPDWORD, BOOL) {
-    bench::Unexpected("GetOverlappedResult");
 }
 BOOL GetFileInternalIndex(HANDLE, ULONGLONG*) { bench::Unexpected("GetFileInternalIndex"); }
 BOOL QueryFolderEntry(HANDLE, LPCSTR, LPSTR, DWORD, ULONGLONG*) { bench::Unexpected("QueryFolderEntry"); }

@@ -24,6 +24,12 @@ enum SeamCall {
     kVirtualQuery,
     kStoreGuarded,
     kGetTickCount,
+    kReadFile,
+    kGetOverlappedResult,
+    kGetLastError,
+    kGetCurrentThreadId,
+    kOpenCurrentThread,
+    kWaitForSingleObject,
     kSeamCallCount
 };
 extern const char* const kSeamCallNames[kSeamCallCount];
@@ -33,6 +39,13 @@ const HWND kGameWindow = reinterpret_cast<HWND>(0x1000);
 
 // The game's own window procedure, which passed-on messages reach.
 LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The device of a gun read from a Linux input device (any handle): a read takes at once, as whole
+// 16-byte records, what its queue holds, and stays in flight when the queue is empty.
+// QueueGunRecords adds to the queue; CompleteGunRead completes the read in flight with `bytes`, as
+// Wine does when records come (false when no read is in flight).
+void QueueGunRecords(const uint8_t* bytes, size_t size);
+bool CompleteGunRead(const uint8_t* bytes, size_t size);
 
 // The memory that VirtualQuery describes as committed and writable, and that StoreGuarded stores
 // into; everything else is free.

@@ -13,7 +13,9 @@
 #include <cstring>
 
 #include "counting_platform.h"
+#include "event_records.h"
 #include "gun_position.h"
+#include "linux_gun.h"
 #include "linux_gun_reader.h"
 #include "proxies.h"
 #include "shim_state.h"
@@ -101,6 +103,42 @@ void TwoLinuxGunsIdle() {
     }
     linuxGunsRead = 1;
 }
+// One gun read from a Linux input device at 1000 Hz (player 1), the game polling at 60 Hz: 17
+// frames wait at each poll, each moving the aim with the trigger held. The first came into the
+// read in flight (Wine completes a read as soon as records come), the other 16 wait in the
+// device's queue for the next read. The sight is shown, so that each report writes the aim.
+constexpr int kFramesPerPoll = 17;
+fake::Bytes gunFirstFrame;
+fake::Bytes gunOtherFrames;
+void OneLinuxGunAt1000Hz() {
+    std::strcpy(shimState.multiGun, "raw");
+    shimState.rawInputRegistered = 1;
+    playerSlots[0].hideGunSight = 0;
+    StartLinuxGun(0, nullptr, 0);
+    LinuxGunReader& gun = linuxGunReaders[0];
+    gun.state = LinuxGunState::kOpen;
+    gun.device = kGunDevice;
+    linuxGunsRead = 1;
+    if (gunFirstFrame.empty()) {
+        for (int frame = 0; frame < kFramesPerPoll; ++frame) {
+            const fake::Bytes bytes =
+                fake::Read({fake::AbsX(10000 + 37 * frame), fake::AbsY(20000 - 23 * frame), fake::Syn()});
+            (frame == 0 ? gunFirstFrame : gunOtherFrames).insert(
+                (frame == 0 ? gunFirstFrame : gunOtherFrames).end(), bytes.begin(), bytes.end());
+        }
+    }
+    // The trigger went down before: it is held through every poll measured.
+    const fake::Bytes pull = fake::Read({fake::AbsX(10000), fake::AbsY(20000), fake::Trigger(1), fake::Syn()});
+    bench::QueueGunRecords(pull.data(), pull.size());
+    PumpLinuxGuns();
+}
+void PollWith17Frames() {
+    if (!bench::CompleteGunRead(gunFirstFrame.data(), gunFirstFrame.size())) {
+        bench::QueueGunRecords(gunFirstFrame.data(), gunFirstFrame.size());
+    }
+    bench::QueueGunRecords(gunOtherFrames.data(), gunOtherFrames.size());
+    PollKeyboard();
+}
 void TwoSightsParked() {
     SetHeld(0, 0);
     for (PlayerSlot& slot : playerSlots) slot.hideGunSight = 1;
@@ -144,6 +182,7 @@ const Path kPaths[] = {
     {"keyboard poll, two guns idle", &TwoGunsIdle, &PollKeyboard},
     {"keyboard poll, two guns firing", &TwoGunsFiring, &PollKeyboard},
     {"keyboard poll, two Linux input guns idle", &TwoLinuxGunsIdle, &PollKeyboard},
+    {"keyboard poll, 17 frames per poll from one gun at 1000 Hz", &OneLinuxGunAt1000Hz, &PollWith17Frames},
     {"window message, passed on", &Nothing, &PassMessage},
     {"window message, two Linux input guns idle", &TwoLinuxGunsIdle, &PassMessage},
     {"keyboard poll, two sights parked", &TwoSightsParked, &PollKeyboard},

@@ -77,22 +77,22 @@ def main():
 
     net = {}
     rows = []
-    print("%-44s %13s %12s  %s" % ("path", "instructions", "heap allocs", "platform calls per call"))
+    print("%-58s %13s %12s  %s" % ("path", "instructions", "heap allocs", "platform calls per call"))
     for name, platform in paths:
         if name in ("empty loop", "control: one malloc and free"):
             continue
         instructions, allocations = per_call(name)
         if instructions is None:
-            print("%-44s not measured (no callgrind dump)" % name)
+            print("%-58s not measured (no callgrind dump)" % name)
             continue
         net[name] = instructions - loop
         rows.append((name, allocations, platform))
         calls_text = ", ".join("%s %g" % kv for kv in platform.items()) or "none"
-        print("%-44s %13.1f %12.2f  %s" % (name, net[name], allocations, calls_text))
+        print("%-58s %13.1f %12.2f  %s" % (name, net[name], allocations, calls_text))
     idle, off = net.get("keyboard poll, two guns idle"), net.get("keyboard poll, layer off")
     ratio = idle / off if idle and off else None
     if ratio is not None:
-        print("%-44s %13.3f" % ("keyboard poll: two guns idle / layer off", ratio))
+        print("%-58s %13.3f" % ("keyboard poll: two guns idle / layer off", ratio))
     print("(instructions per call net of the benchmark's own loop of %.1f; %d calls per path; the keyboard"
           " polls include the stand-in real call, which copies 256 bytes)" % (loop, calls))
 

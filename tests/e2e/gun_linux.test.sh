@@ -3,7 +3,8 @@
 # two virtual USB guns made by the kernel (uhid, from a HID report descriptor of our own, as a real
 # gun has), player 1 named by its event node, player 2 by its by-path link. Each gun aims and
 # fires for its own player only, with its own axis ranges (from its report descriptor); Wine's own
-# mouse moves and fires neither; unplugging player 2's gun leaves player 1's working and the game
+# mouse moves and fires neither; a gun that reports at 1000 Hz with its trigger held keeps it held
+# and ends where it last pointed; unplugging player 2's gun leaves player 1's working and the game
 # running, and plugging it back in brings it back. Then by-id links: one to a gun's event node is
 # read, one to a gun's mouse node is refused with its debug line.
 set -uo pipefail
@@ -72,6 +73,35 @@ gun_pull one 2048 1024 1 "$GAL_P1_FIRE"
 tb_check "player 1's gun pulls player 1's trigger" gal_has "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE "
 tb_check "player 1 fires at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
 tb_check "player 1's gun fires no shot for player 2" gal_lacks "$GUN_SEEN" "^fire p=2 "
+
+# Player 1's gun reports at 1000 Hz for 3 s with its trigger held and its aim moving, as a gun that
+# sends a report every millisecond does, and the game polls at 60 Hz: each poll takes everything
+# the gun sent since the last one, so the kernel's queue for the device (128 records: about 40 ms
+# of such reports) never overflows, and no SYN_DROPPED lets go of the trigger (full-auto fire goes
+# on); at the end the aim is where the last report put it. In the lab's emulated guest, where
+# every program runs LUMTRAX_TIME_SCALE times slower, the gun sends that many times less often, so
+# that as many reports fall between two polls as at full speed.
+rate=$((1000 / TB_TIME_SCALE))
+gun_act one "move 500 500" "^poll n=.* aim1=$(gun_aim 4095 4095 500 500) "
+mark=$(gal_poll)
+gun_send one "down 1" || tb_fail "gun one refused a press"
+gal_wait_line "$mark" "^keydown code=$GAL_P1_FIRE "
+gal_wait_polls 1
+mark=$(gal_poll)
+gun_send one "stream $rate 3000 500 500 3500 2500" || tb_fail "gun one refused a stream"
+tb_log "gun one: $GUN_ANSWER"
+gal_wait_polls 3
+burst=$(gal_since "$mark")
+gaps=$(grep '^poll ' <<<"$burst" | sed -nE 's/.* t=([0-9]+) .*/\1/p' |
+    awk 'NR > 1 { d = $1 - p; if (d > m) m = d } { p = $1; n++ } END { printf "%d polls, the longest gap %d ms", n, m }')
+tb_log "during the stream at $rate Hz: $gaps"
+shot1=$(gun_aim 4095 4095 3500 2500)
+tb_check "at $rate Hz with the trigger held, the trigger key stays down throughout" gal_lacks "$burst" "^keyup code=$GAL_P1_FIRE "
+tb_check "... and fires no second shot (never let go and pressed again)" gal_lacks "$burst" "^fire p=1 "
+tb_check "... and the aim ends where the last report put it, at $shot1" test "$(aim_of aim1)" = "$shot1"
+mark=$(gal_poll)
+gun_send one "up 1" || tb_fail "gun one refused a release"
+gal_wait_line "$mark" "^keyup code=$GAL_P1_FIRE "
 
 # Player 2, through its by-path link: 700,500 of 0..1023 x 0..767.
 shot2=$(gun_aim 1023 767 700 500)

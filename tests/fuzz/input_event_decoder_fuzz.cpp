@@ -1,5 +1,6 @@
 // Any bytes, cut into reads of any length, decoded as a Linux input device's event records, and fed
-// to a player's gun while F12 switches the layer between reads; then the device goes away. Promises
+// to a player's gun (its moves gathered over one read or several) while F12 switches the layer
+// between reads; then the device goes away. Promises
 // held: a frame presses only buttons that were up and releases only buttons that were down or
 // pressed in it; and once the device is gone, neither the decoder nor the player's slot holds the
 // trigger, reload or extra2 (extra1 stays on until the next reload press ends, by design).
@@ -71,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DecodeEventRead(model.decoder, read.data(), read.size(),
                         [](const GunFrame& frame) { model.Take(frame); });
         FUZZ_CHECK(model.held == model.decoder.held);
-        FeedLinuxGun(player, read.data(), read.size());
+        // The moves of several reads are gathered, as at a poll that takes several: applied after
+        // the reads of odd length (what the input holds decides, without taking a byte of it).
+        GatherLinuxGunRead(player, read.data(), read.size());
+        if (read.size() % 2 == 1) ApplyLinuxGunMove(player);
         FUZZ_CHECK(linuxGunSlots[player].decoder.held == model.held);
     }
 

@@ -75,6 +75,15 @@ protected:
         fakes().GetTickCount = [this] { return now; };
         fakes().GetLastError = [this] { return lastError; };
         fakes().OutputDebugStringA = [this](LPCSTR text) { lines.push_back(text); };
+        // The library kept loaded, and the one thread that reads (linux_gun_read_loop_test.cpp
+        // covers both).
+        fakes().GetModuleHandleExA = [](DWORD, LPCSTR, HMODULE* module) {
+            *module = reinterpret_cast<HMODULE>(0x6000);
+            return BOOL{1};
+        };
+        fakes().GetCurrentThreadId = [] { return DWORD{0x100}; };
+        fakes().OpenCurrentThread = [] { return reinterpret_cast<HANDLE>(0x70100); };
+        fakes().WaitForSingleObject = [](HANDLE, DWORD) { return static_cast<DWORD>(WAIT_TIMEOUT); };
         fakes().GetModuleHandleA = [](LPCSTR name) {
             return std::strcmp(name, "ntdll.dll") == 0 ? kNtdll : HMODULE{};
         };
@@ -546,15 +555,21 @@ TEST_F(LinuxGunReaderTest, OnlyPlayersNamedByADeviceInRawModeUnderWineAreRead) {
     }
 }
 
-// An idle gun costs the poll no call: a read in flight is seen to be pending from its record.
+// An idle gun costs the poll no call: a read in flight is seen to be pending from its record. Only
+// one poll in kLinuxGunPumpsPerLook looks at the reads in flight, which asks for the time.
 TEST_F(LinuxGunReaderTest, AnIdleGunCostsThePollNoCall) {
     ASSERT_TRUE(StartLinuxGunReading());
     PumpLinuxGuns();
     fakes().ReadFile = nullptr;
     fakes().GetOverlappedResult = nullptr;
-    fakes().GetTickCount = nullptr;
     fakes().CreateFileA = nullptr;
+    int asked = 0;
+    fakes().GetTickCount = [&asked, this] {
+        ++asked;
+        return now;
+    };
     for (int poll = 0; poll < 100; ++poll) PumpLinuxGuns();
+    EXPECT_LE(asked, 2 * (100 / static_cast<int>(kLinuxGunPumpsPerLook) + 1));
 }
 
 // Unplugged with the trigger held: the key is let go, the handle closed, the player told; tries

@@ -301,4 +301,90 @@ TEST_F(LinuxGunTest, AGunThatGoesAwayLetsGoOfItsButtons) {
     EXPECT_EQ(playerSlots[1].triggerHeld, 1);
 }
 
+// The frames of the reads taken at one poll that only move are one move: nothing is reported
+// until ApplyLinuxGunMove, which moves the aim once, to where the last frame put it.
+TEST_F(LinuxGunTest, FramesThatOnlyMoveAreOneReportAtTheLastPosition) {
+    ResetSlots(0);
+    int desktopAsked = 0;
+    fakes().GetWindowRect = [&desktopAsked](HWND, LPRECT rect) {
+        ++desktopAsked;
+        *rect = RECT{0, 0, 1024, 768};
+        return BOOL{1};
+    };
+    const Bytes first = Read({AbsX(100), AbsY(200), Syn(), AbsX(300), Syn()});
+    const Bytes second = Read({AbsY(65535), Syn(), AbsX(65535), AbsY(32768), Syn()});
+    GatherLinuxGunRead(0, first.data(), first.size());
+    GatherLinuxGunRead(0, second.data(), second.size());
+    EXPECT_EQ(aims.writes, 0);
+    EXPECT_EQ(desktopAsked, 0);
+    ApplyLinuxGunMove(0);
+    EXPECT_EQ(aims.writes, 1);
+    EXPECT_EQ(desktopAsked, 1);
+    EXPECT_EQ(playerSlots[0].rawX, 1024);
+    EXPECT_EQ(playerSlots[0].rawY, 384);
+    ApplyLinuxGunMove(0);
+    EXPECT_EQ(aims.writes, 1) << "nothing more to apply";
+}
+
+// Relative moves are summed into one, which stops at the desktop's edges once.
+TEST_F(LinuxGunTest, RelativeMovesAreSummedIntoOne) {
+    ResetSlots(0);
+    const Bytes moves = Read({RelX(-50), RelY(30), Syn(), RelX(20), Syn(), RelY(-10), Syn()});
+    GatherLinuxGunRead(0, moves.data(), moves.size());
+    ApplyLinuxGunMove(0);
+    EXPECT_EQ(aims.writes, 1);
+    EXPECT_EQ(playerSlots[0].rawX, 512 - 30);
+    EXPECT_EQ(playerSlots[0].rawY, 384 + 20);
+}
+
+// A press or release goes through at its own frame, with the aim where every frame before it
+// left it; the frames after it are a move of their own.
+TEST_F(LinuxGunTest, AButtonChangeCarriesTheMovesBeforeIt) {
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "absolute");
+        ResetSlots(1);  // the aim is written at a pull only
+        std::vector<int32_t> pulls;
+        aims.beforeWrite = [&pulls] { pulls.push_back(playerSlots[0].rawX); };
+        const Bytes burst =
+            relative ? Read({RelX(10), Syn(), RelX(10), Syn(), Trigger(1), Syn(), RelX(100), Syn()})
+                     : Read({AbsX(32768), Syn(), AbsX(49152), Syn(), Trigger(1), Syn(), AbsX(65535), Syn()});
+        GatherLinuxGunRead(0, burst.data(), burst.size());
+        EXPECT_EQ(playerSlots[0].triggerHeld, 1);
+        // The pull writes the aim twice (with its report, and as the pull's own), both there.
+        const int32_t pulled = relative ? 532 : 768;
+        EXPECT_EQ(pulls, (std::vector<int32_t>{pulled, pulled}));
+        ApplyLinuxGunMove(0);
+        EXPECT_EQ(playerSlots[0].rawX, relative ? 632 : 1024);
+        aims.beforeWrite = nullptr;
+    }
+}
+
+// A move gathered while the layer is on is dropped when it goes off before the move is applied;
+// one gathered while it is off is never applied.
+TEST_F(LinuxGunTest, AMoveIsNotAppliedWhileTheLayerIsOff) {
+    ResetSlots(0);
+    const Bytes move = Read({AbsX(100), AbsY(100), Syn()});
+    shimState.enabled = 0;
+    GatherLinuxGunRead(0, move.data(), move.size());
+    shimState.enabled = 1;
+    ApplyLinuxGunMove(0);
+    EXPECT_EQ(StateOf(0), (SlotState{0, 0, 0, 0, 0, 0, 512, 384, fake::AimTargets::kUnwrittenAim}));
+    GatherLinuxGunRead(0, move.data(), move.size());
+    shimState.enabled = 0;
+    ApplyLinuxGunMove(0);
+    shimState.enabled = 1;
+    EXPECT_EQ(StateOf(0).aim, fake::AimTargets::kUnwrittenAim);
+}
+
+// A gun that goes away with a move gathered moves the aim there before it lets go.
+TEST_F(LinuxGunTest, AGunThatGoesAwayAppliesItsMoveFirst) {
+    ResetSlots(0);
+    const Bytes hold = Read({AbsX(0), AbsY(0), Trigger(1), Syn(), AbsX(65535), AbsY(65535), Syn()});
+    GatherLinuxGunRead(0, hold.data(), hold.size());
+    StopLinuxGun(0);
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    EXPECT_EQ(playerSlots[0].rawX, 1024);
+    EXPECT_EQ(playerSlots[0].rawY, 768);
+}
+
 }  // namespace

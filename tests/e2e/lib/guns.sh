@@ -16,8 +16,10 @@
 #                                virtual_gun's options (--name, --vid, --pid, --serial, --range,
 #                                --x-range, --y-range); waits for its event node (GUN_EVENT[GUN],
 #                                /dev/input/eventN, and GUN_HID[GUN], its HID id)
-#     gun_send GUN COMMAND       one command (move X Y, down N, up N, click X Y [N [MS]]); returns
-#                                once the kernel has the reports; 1 if the gun refused it
+#     gun_send GUN COMMAND       one command (move X Y, down N, up N, click X Y [N [MS]], stream HZ
+#                                MS X Y X2 Y2: see virtual_gun's gun_command.h); returns once the
+#                                kernel has the reports; 1 if the gun refused it. GUN_ANSWER holds
+#                                the gun's answer line
 #     gun_stop GUN               unplug it (and remove its links, as udev does) and wait for its end
 #     gun_usb_links GUN PORT     make the links that udev makes for a USB mouse at root hub PORT:
 #                                /dev/input/by-id/usb-<name>_<serial>-event-mouse and
@@ -38,6 +40,7 @@
 declare -A GUN_EVENT=() GUN_HID=() GUN_PID=() GUN_FD=() GUN_BY_ID=() GUN_BY_PATH=() GUN_NAME=() GUN_SERIAL=()
 declare -A GUN_MOUSE=() GUN_MOUSE_LINK=()
 GUN_UDEVD_PID=
+GUN_ANSWER=
 
 # The host build that made the gun: the one the target build was configured with.
 gun__program() {
@@ -120,6 +123,7 @@ gun_send() {
     for ((i = 0; i < $(tb_seconds 10) * 50; i++)); do
         line=$(grep -E '^(ok|error) ' "$out" | sed -n "$((before + 1))p")
         if [ -n "$line" ]; then
+            GUN_ANSWER=$line
             [[ $line == ok* ]] && return 0
             tb_log "gun $gun: $line"
             return 1

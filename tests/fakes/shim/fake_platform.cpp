@@ -55,6 +55,10 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T le
 }
 DWORD GetTickCount() { FAKE_CALL(GetTickCount); }
 DWORD GetCurrentThreadId() { FAKE_CALL(GetCurrentThreadId); }
+HANDLE OpenCurrentThread() { FAKE_CALL(OpenCurrentThread); }
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+    FAKE_CALL(WaitForSingleObject, object, milliseconds);
+}
 void Sleep(DWORD milliseconds) { FAKE_VOID_CALL(Sleep, milliseconds); }
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName) {

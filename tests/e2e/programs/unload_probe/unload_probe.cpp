@@ -11,6 +11,22 @@
 //                                its procedure, posted messages dispatched, and how many of its
 //                                own reached its procedure (through the hook)
 //   destroyed                    the window was destroyed (its last messages went through too)
+//
+// With the arguments "linux KK" it is a game whose profile names a gun read from a Linux input
+// device and a window that the game never makes (a launcher, or a first probe of DirectInput): it
+// polls the keyboard a few times (each poll puts a read of the gun in flight), releases what it
+// made and frees the library, then waits until a file named "go" appears in the current folder
+// (the gun reports meanwhile, so that the read in flight completes while the game has freed the
+// library), loads the library again and polls until the key KK (hexadecimal: the profile's
+// trigger key) is down, or 10 seconds have passed. Its lines:
+//   polled <n>                   keyboard polls made before the library was freed
+//   hooked yes|no                the window procedure lies in the library
+//   freed <n>                    as above
+//   mapped yes|no                the library's code is still mapped after them
+//   waiting                      the library is freed; the program waits for "go"
+//   reloaded same|other          LoadLibrary gave the same module again, or another copy
+//   key 0xKK down|never down     what the polls after loading it again saw of the key
+//   end                          everything released
 #define CINTERFACE
 #define DIRECTINPUT_VERSION 0x0700
 #define WIN32_LEAN_AND_MEAN
@@ -18,6 +34,8 @@
 #include <dinput.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -44,9 +62,92 @@ HMODULE ModuleAt(const void* address) {
     return static_cast<HMODULE>(info.AllocationBase);
 }
 
+using CreateA = HRESULT(WINAPI*)(HINSTANCE, DWORD, LPDIRECTINPUTA*, LPUNKNOWN);
+
+// The system keyboard made through the library's DirectInputCreateA, acquired in the background.
+struct Keyboard {
+    LPDIRECTINPUTA input = nullptr;
+    LPDIRECTINPUTDEVICEA device = nullptr;
+
+    bool Make(HMODULE library, HWND window) {
+        auto create = reinterpret_cast<CreateA>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "DirectInputCreateA")));
+        if (create == nullptr || FAILED(create(GetModuleHandleA(nullptr), 0x0700, &input, nullptr)) ||
+            input == nullptr) {
+            return false;
+        }
+        if (FAILED(input->lpVtbl->CreateDevice(input, GUID_SysKeyboard, &device, nullptr)) ||
+            FAILED(device->lpVtbl->SetDataFormat(device, &c_dfDIKeyboard))) {
+            return false;
+        }
+        device->lpVtbl->SetCooperativeLevel(device, window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+        device->lpVtbl->Acquire(device);
+        return true;
+    }
+    // One poll: whether `key` is down.
+    bool Down(int key) {
+        BYTE keys[256] = {};
+        device->lpVtbl->GetDeviceState(device, sizeof keys, keys);
+        return (keys[key] & 0x80) != 0;
+    }
+    void Release() {
+        if (device != nullptr) {
+            device->lpVtbl->Unacquire(device);
+            device->lpVtbl->Release(device);
+        }
+        if (input != nullptr) input->lpVtbl->Release(input);
+        device = nullptr;
+        input = nullptr;
+    }
+};
+
+int UnloadWithLinuxGun(HWND window, int key) {
+    HMODULE shim = LoadLibraryA("DINPUT.DLL");
+    Keyboard keyboard;
+    if (shim == nullptr || !keyboard.Make(shim, window)) {
+        Print("no DINPUT.DLL\n");
+        return 2;
+    }
+    int polled = 0;
+    for (; polled < 5; ++polled) {
+        keyboard.Down(key);
+        Sleep(20);
+    }
+    keyboard.Release();
+    std::printf("polled %d\n", polled);
+    const void* procedure = reinterpret_cast<const void*>(GetWindowLongA(window, GWL_WNDPROC));
+    std::printf("hooked %s\n", ModuleAt(procedure) == shim ? "yes" : "no");
+    const void* code = reinterpret_cast<const void*>(GetProcAddress(shim, "DirectInputCreateA"));
+    int freed = 0;
+    for (int i = 0; i < 4 && FreeLibrary(shim); ++i) ++freed;
+    std::printf("freed %d\n", freed);
+    std::printf("mapped %s\n", ModuleAt(code) != nullptr ? "yes" : "no");
+    Print("waiting\n");
+    while (GetFileAttributesA("go") == INVALID_FILE_ATTRIBUTES) Sleep(20);
+
+    HMODULE again = LoadLibraryA("DINPUT.DLL");
+    std::printf("reloaded %s\n", again == shim ? "same" : "other");
+    std::fflush(stdout);
+    if (again == nullptr || !keyboard.Make(again, window)) {
+        Print("no DINPUT.DLL\n");
+        return 2;
+    }
+    bool down = false;
+    const DWORD end = GetTickCount() + 10000;
+    while (!down && static_cast<LONG>(GetTickCount() - end) < 0) {
+        down = keyboard.Down(key);
+        Sleep(10);
+    }
+    std::printf("key 0x%02x %s\n", static_cast<unsigned>(key), down ? "down" : "never down");
+    keyboard.Release();
+    FreeLibrary(again);
+    Print("end\n");
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = ProbeWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -57,6 +158,9 @@ int main() {
     if (window == nullptr) {
         Print("no window\n");
         return 2;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "linux") == 0) {
+        return UnloadWithLinuxGun(window, static_cast<int>(std::strtol(argv[2], nullptr, 16)) & 0xFF);
     }
 
     HMODULE shim = LoadLibraryA("DINPUT.DLL");

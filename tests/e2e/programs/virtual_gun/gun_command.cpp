@@ -51,10 +51,24 @@ bool ParseGunCommand(const std::string& line, GunCommand& command, std::string& 
             command.holdMs = static_cast<int>(value);
         }
         if (ok) return true;
+    } else if (verb == "stream" && fields == 6) {
+        command.kind = GunCommand::kStream;
+        int64_t hz = 0;
+        int64_t ms = 0;
+        if (Number(words[1], 1, 10000, hz) && Number(words[2], 1, 60000, ms) &&
+            Number(words[3], INT32_MIN, INT32_MAX, command.x) &&
+            Number(words[4], INT32_MIN, INT32_MAX, command.y) &&
+            Number(words[5], INT32_MIN, INT32_MAX, command.x2) &&
+            Number(words[6], INT32_MIN, INT32_MAX, command.y2)) {
+            command.hz = static_cast<int>(hz);
+            command.durationMs = static_cast<int>(ms);
+            return true;
+        }
     } else if (verb == "quit" && fields == 0) {
         command.kind = GunCommand::kQuit;
         return true;
-    } else if (verb != "move" && verb != "down" && verb != "up" && verb != "click" && verb != "quit") {
+    } else if (verb != "move" && verb != "down" && verb != "up" && verb != "click" &&
+               verb != "stream" && verb != "quit") {
         error = "unknown command \"" + line + "\"";
         command.kind = GunCommand::kNone;
         return false;

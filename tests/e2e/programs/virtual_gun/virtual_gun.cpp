@@ -5,11 +5,15 @@
 //     virtual_gun [--name NAME] [--vid HEX] [--pid HEX] [--serial TEXT]
 //                 [--range MIN:MAX] [--x-range MIN:MAX] [--y-range MIN:MAX] [--wait SECONDS]
 //
+// "stream" answers "ok <command> sent=N ms=T": the reports it sent and how long that took. When the
+// gun's input device is opened by its first reader, or closed by its last, it says "device open"
+// or "device closed" (the kernel tells the HID device so).
 // Defaults: "Lumtrax Test Gun 1", 1209:0001, serial LTG0001, both axes 0..32767. On start it
 // prints "gun event=/dev/input/eventN hid=<HID id> x=MIN..MAX y=MIN..MAX" (the ranges as the
 // kernel reports them for the event node) once the node is there, or "error ..." and exits 1.
 // On "quit", end of input, SIGTERM, SIGINT or SIGHUP it unplugs the gun and exits 0.
 // Needs root (or access to /dev/uhid) and the uhid, hid-generic and evdev drivers.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <time.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -127,7 +133,7 @@ public:
     bool ServePending(std::string& error) {
         pollfd entry{device_.fd(), POLLIN, 0};
         while (poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN)) {
-            if (!device_.Serve(error)) return false;
+            if (!Serve(error)) return false;
         }
         return true;
     }
@@ -143,6 +149,15 @@ public:
             Say("ok " + line);
             return false;
         case GunCommand::kMove: ok = Move(command, error); break;
+        case GunCommand::kStream: {
+            std::string sent;
+            ok = Stream(command, sent, error);
+            if (ok) {
+                Say("ok " + line + " " + sent);
+                return true;
+            }
+            break;
+        }
         case GunCommand::kDown:
         case GunCommand::kUp: ok = Button(command.button, command.kind == GunCommand::kDown, error); break;
         case GunCommand::kClick:
@@ -159,7 +174,14 @@ public:
 
     void Stop() { device_.Destroy(); }
     int fd() const { return device_.fd(); }
-    bool Serve(std::string& error) { return device_.Serve(error); }
+    bool Serve(std::string& error) {
+        if (!device_.Serve(error)) return false;
+        if (device_.opened() != open_) {
+            open_ = device_.opened();
+            Say(open_ ? "device open" : "device closed");
+        }
+        return true;
+    }
 
 private:
     std::vector<uint8_t> Report() const { return GunInputReport(options_.axes, buttons_, x_, y_); }
@@ -174,6 +196,35 @@ private:
         return device_.Input(Report(), error);
     }
 
+    // The reports of a stream, each at its time on the monotonic clock (one that comes late is sent
+    // at once, and the next keep their times); the kernel's requests are answered between them.
+    bool Stream(const GunCommand& command, std::string& sent, std::string& error) {
+        if (!FitsAxisField(options_.axes.x, command.x) || !FitsAxisField(options_.axes.y, command.y) ||
+            !FitsAxisField(options_.axes.x, command.x2) || !FitsAxisField(options_.axes.y, command.y2)) {
+            error = "a coordinate does not fit the axis field";
+            return false;
+        }
+        const int64_t count = std::max<int64_t>(1, static_cast<int64_t>(command.hz) * command.durationMs / 1000);
+        const int64_t period = 1000000000LL / command.hz;
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int64_t begin = start.tv_sec * 1000000000LL + start.tv_nsec;
+        for (int64_t i = 1; i <= count; ++i) {
+            const int64_t at = begin + i * period;
+            const timespec when{static_cast<time_t>(at / 1000000000LL), static_cast<long>(at % 1000000000LL)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+            }
+            x_ = static_cast<int32_t>(command.x + (command.x2 - command.x) * i / count);
+            y_ = static_cast<int32_t>(command.y + (command.y2 - command.y) * i / count);
+            if (!device_.Input(Report(), error) || !ServePending(error)) return false;
+        }
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        const int64_t took = (end.tv_sec * 1000000000LL + end.tv_nsec - begin) / 1000000;
+        sent = "sent=" + std::to_string(count) + " ms=" + std::to_string(took);
+        return true;
+    }
+
     bool Button(int button, bool down, std::string& error) {
         const uint8_t bit = static_cast<uint8_t>(1u << (button - 1));
         buttons_ = down ? static_cast<uint8_t>(buttons_ | bit) : static_cast<uint8_t>(buttons_ & ~bit);
@@ -182,6 +233,7 @@ private:
 
     Options options_;
     UhidDevice device_;
+    bool open_ = false;
     uint8_t buttons_ = 0;
     int32_t x_ = 0;
     int32_t y_ = 0;

@@ -106,6 +106,10 @@ const CommandCase kCommands[] = {
     {"down 4", false, GunCommand::kNone, 0, 0, 1, 150},
     {"click 1 2 1 10001", false, GunCommand::kNone, 0, 0, 1, 150},
     {"quit now", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"stream 1000 3000 1 2 3 4", true, GunCommand::kStream, 1, 2, 1, 150},
+    {"stream 0 3000 1 2 3 4", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"stream 1000 60001 1 2 3 4", false, GunCommand::kNone, 0, 0, 1, 150},
+    {"stream 1000 3000 1 2 3", false, GunCommand::kNone, 0, 0, 1, 150},
     {"fire", false, GunCommand::kNone, 0, 0, 1, 150},
 };
 
@@ -123,6 +127,18 @@ TEST(GunCommand, Lines) {
         EXPECT_EQ(command.button, c.button);
         EXPECT_EQ(command.holdMs, c.holdMs);
     }
+}
+
+TEST(GunCommand, AStreamsRateLengthAndEnd) {
+    GunCommand command;
+    std::string error;
+    ASSERT_TRUE(ParseGunCommand("stream 250 2000 -1 2 30000 -40", command, error));
+    EXPECT_EQ(command.hz, 250);
+    EXPECT_EQ(command.durationMs, 2000);
+    EXPECT_EQ(command.x, -1);
+    EXPECT_EQ(command.y, 2);
+    EXPECT_EQ(command.x2, 30000);
+    EXPECT_EQ(command.y2, -40);
 }
 
 // A small copy of the uhid folder in sysfs, with two guns of the same ids.
