@@ -48,10 +48,14 @@ constexpr DWORD kNewInputThread = 0x300;
 Bytes Record(const Event& event) { return Read({event}); }
 
 // The desktop pixel that the gun's value (of 0..1023) aims at, on an axis of `pixels`: the value
-// onto 0..65535 rounded half up, then scaled as an absolute Raw Input report is.
+// onto 0..65535 rounded half up, then scaled as an absolute Raw Input report is, each step rounded
+// to a double as the shim's arithmetic is (the x87 unit of the 32-bit build would otherwise keep
+// the product in extended precision: 767 where the shim gives 768).
 int32_t Pixel(int32_t value, int32_t pixels) {
     const int64_t raw = (2 * static_cast<int64_t>(value) * 65535 + 1023) / 2046;
-    return static_cast<int32_t>(static_cast<double>(pixels) * static_cast<double>(raw) * (1.0 / 65535));
+    const volatile double product = static_cast<double>(pixels) * static_cast<double>(raw);
+    const volatile double scaled = product * (1.0 / 65535);
+    return static_cast<int32_t>(scaled);
 }
 
 class LinuxGunReadLoopTest : public ShimTest {
