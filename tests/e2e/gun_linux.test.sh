@@ -79,9 +79,12 @@ tb_check "player 1's gun fires no shot for player 2" gal_lacks "$GUN_SEEN" "^fir
 # the gun sent since the last one, so the kernel's queue for the device (128 records: about 40 ms
 # of such reports) never overflows, and no SYN_DROPPED lets go of the trigger (full-auto fire goes
 # on); at the end the aim is where the last report put it. In the lab's emulated guest, where
-# every program runs LUMTRAX_TIME_SCALE times slower, the gun sends that many times less often, so
-# that as many reports fall between two polls as at full speed.
-rate=$((1000 / TB_TIME_SCALE))
+# every program runs LUMTRAX_TIME_SCALE times slower, a loaded machine leaves up to a quarter of a
+# second between two of the game's polls (measured): the gun sends the square of that factor less
+# often, so that even such a gap holds fewer reports than the kernel's queue, and each poll still
+# takes several at once. The queue's own limit is the host tests' (a fake node with the kernel's
+# 128 records).
+rate=$((1000 / (TB_TIME_SCALE * TB_TIME_SCALE)))
 gun_act one "move 500 500" "^poll n=.* aim1=$(gun_aim 4095 4095 500 500) "
 mark=$(gal_poll)
 gun_send one "down 1" || tb_fail "gun one refused a press"
