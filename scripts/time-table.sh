@@ -57,6 +57,8 @@ fi
 
 if [ -s "$build/ctest.log" ]; then
     echo "  the main ctest's slowest entries (a guest's entry holds its boot and every test in it):"
+    # awk reads to the end: a head that left early would end sort with SIGPIPE, and pipefail
+    # would make that the run's exit code.
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*[^0-9]*([0-9]+\.[0-9]+) sec$/\2 \1/p' "$build/ctest.log" |
-        sort -rn | head -n 8 | awk '{ printf "    %-42s %8.1f\n", $2, $1 }'
+        sort -rn | awk 'NR <= 8 { printf "    %-42s %8.1f\n", $2, $1 }'
 fi
