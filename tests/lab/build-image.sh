@@ -33,6 +33,9 @@ rm -rf --one-file-system "$rootfs"
 debootstrap --variant=minbase --arch=amd64 --include=kmod,udev,procps,iproute2 \
     "$suite" "$rootfs" "$mirror" >>"$log" 2>&1
 echo force-unsafe-io >"$rootfs/etc/dpkg/dpkg.cfg.d/unsafe-io"
+# Nobody reads documentation in the guest: left out, the packages unpack and the disk image is
+# made in less time.
+printf 'path-exclude=/usr/share/%s/*\n' doc man info locale >"$rootfs/etc/dpkg/dpkg.cfg.d/lab-nodoc"
 # The guest boots from a virtio disk and shares a folder over 9p: an initramfs with just those
 # modules takes seconds to make, where one with every module takes minutes.
 mkdir -p "$rootfs/etc/initramfs-tools/conf.d" "$rootfs/etc/initramfs-tools/hooks"
@@ -51,11 +54,13 @@ chroot "$rootfs" dpkg --add-architecture i386
 chroot "$rootfs" apt-get update -q >>"$log" 2>&1
 
 step "guest packages: Wine, Xvfb, xdotool, ctest"
+# Only 32-bit Wine: the prefix is a 32-bit one, which Debian's wine runs with wine32 whether or
+# not wine64 is there, and wine64 would add 700 MB that no test uses.
 # The i386 packages' triggers cannot run where the host has no 32-bit support; the guest's first
 # boot finishes them (dpkg --configure -a), so a failing install here is not yet a failure.
 set +e
 DEBIAN_FRONTEND=noninteractive chroot "$rootfs" apt-get install -y -q --no-install-recommends \
-    linux-image-amd64 wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick \
+    linux-image-amd64 wine wine32:i386 wine64- fonts-wine xvfb xdotool x11-utils imagemagick \
     cmake python3 e2fsprogs file >>"$log" 2>&1
 rc=$?
 set -e
@@ -64,7 +69,7 @@ chroot "$rootfs" sh -c 'command -v wine && command -v Xvfb && command -v xdotool
     >>"$log" 2>&1 || { step "guest packages missing (apt rc=$rc); see $log"; exit 1; }
 cleanup_mounts
 rm -f "$rootfs"/var/cache/apt/archives/*.deb
-rm -rf "$rootfs"/var/lib/apt/lists/*
+rm -rf "$rootfs"/var/lib/apt/lists/* "$rootfs"/var/cache/apt/*.bin
 
 install -m 755 "$here/guest-init" "$rootfs/sbin/lab-init"
 cp "$rootfs"/boot/vmlinuz-* "$dir/vmlinuz"
@@ -81,8 +86,10 @@ rm -rf "$share"
 mkdir -p "$share"
 cp "$here/guest-setup.sh" "$share/job.sh"
 cp "$here/../../scripts/make-wineprefix.sh" "$share/"
-bash "$here/boot.sh" --persistent "$dir" "$share" job.sh 1200 >>"$log" 2>&1 ||
-    { step "first boot failed; see $log"; exit 1; }
+first_boot=0
+bash "$here/boot.sh" --persistent "$dir" "$share" job.sh 1200 >>"$log" 2>&1 || first_boot=$?
+cat "$share/job.sh.out" >>"$log" 2>/dev/null
+[ "$first_boot" = 0 ] || { step "first boot failed; see $log"; exit 1; }
 grep -q '^lab-setup-done' "$share/job.sh.out" ||
     { step "first boot did not finish the set-up; see $share/job.sh.out"; exit 1; }
 rm -rf "$share"
