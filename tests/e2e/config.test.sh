@@ -46,7 +46,7 @@ wine_reg import "$(cfg_winpath "$TB_WORK/names.reg")" || tb_fail "reg import of 
 tb_log "--- layout at 96 dpi, keyboard, screenshot, close control"
 dir=$(cfg_case_dir layout layout.ini)
 (
-    while [ ! -f "$dir/shot.ready" ]; do sleep 0.2; done
+    while [ ! -f "$dir/shot.ready" ]; do tb_nap 0.2; done
     tb_screenshot "$TB_WORK/config-window.png"
     touch "$dir/shot.done"
 ) &

@@ -135,7 +135,7 @@ gun_stop two
 gal_wait_line "$mark" "^keyup code=$GAL_P2_FIRE "
 gal_wait_polls 5
 tb_check "unplugged with the trigger held: player 2's trigger key is let go" gal_has "$(gal_since "$mark")" "^keyup code=$GAL_P2_FIRE "
-tb_check "the game runs on after the unplug" kill -0 "$GAL_PID"
+tb_check "the game runs on after the unplug" tb_running "$GAL_PID"
 shot1=$(gun_aim 4095 4095 1000 3000)
 gun_pull one 1000 3000 1 "$GAL_P1_FIRE"
 tb_check "player 1's gun still fires, at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "

@@ -35,13 +35,15 @@ out=$dir/poll_threads.exe.out
 count() { tr -d '\r' <"$out" | grep -cE -- "$1"; }
 seen() { [ "$(count "$1")" -gt 0 ]; }
 # await REGEX SECS [N]: wait until more than N lines (default 0) match REGEX.
+# The output is followed as the game writes it: no program is started while waiting.
 await() {
-    local regex=$1 more=${3:-0} i
-    for ((i = 0; i < $(tb_seconds "$2") * 10; i++)); do
-        [ "$(count "$regex")" -gt "$more" ] && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
+    local regex=$1 more=${3:-0} deadline=$((SECONDS + $(tb_seconds "$2"))) seen=0
+    tb_follow "$out" 1 "$game"
+    while tb_follow_line "$deadline"; do
+        [[ $TB_LINE =~ $regex ]] && seen=$((seen + 1))
+        if [ "$seen" -gt "$more" ]; then tb_unfollow; return 0; fi
     done
+    tb_unfollow
     return 1
 }
 # pull THREAD SECS: press and release the gun's trigger, each time until the game's THREAD has

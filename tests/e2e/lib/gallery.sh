@@ -80,7 +80,9 @@ gal_launch() {
     GAL_LOG=$GAL_DIR/gallery.log
     tb_wine_start "${GAL_SECONDS:-120}" "$GAL_DIR" "$GAL_EXE" --log gallery.log "$@"
     GAL_PID=$TB_LAST_PID
-    # The waits are for the window and the game's word, as long as the game runs.
+    # The waits are for the window and the game's word, as long as the game runs. The game logs
+    # when its window is shown; only then is X asked for it, as each look starts programs.
+    tb_wait_file "$GAL_LOG" '^(window |input failed)' 120 "$GAL_PID" >/dev/null
     GAL_WID=$(tb_wait_window "$GAL_TITLE" 120 "$GAL_PID") || tb_fail "the game window did not appear"
     tb_focus "$GAL_WID"
     tb_wait_file "$GAL_LOG" '^(ready|input failed)' 120 >/dev/null || tb_fail "the game did not get ready"
@@ -105,17 +107,27 @@ gal_poll() {
     tr -d '\r' <"$GAL_LOG" | grep '^poll n=' | tail -n1 | sed -E 's/^poll n=([0-9]+).*/\1/'
 }
 
-# Waits are bounded by the clock, not by a count of tries: under emulation one look at a long log
-# can take seconds.
+# Waits are bounded by the clock, not by a count of tries, and follow the log as the game writes
+# it: a look at the whole log costs seconds under emulation once the game has run a while.
 gal_wait_polls() {
-    local want=$(($(gal_poll || echo 0) + $1)) deadline=$((SECONDS + $(tb_seconds 10)))
-    while ((SECONDS < deadline)); do
-        [ "$(gal_poll)" -ge "$want" ] 2>/dev/null && return 0
-        sleep 0.1
+    local start want deadline=$((SECONDS + $(tb_seconds 10))) n
+    start=$(gal__poll_and_line)
+    want=$((${start% *} + $1))
+    tb_follow "$GAL_LOG" "${start#* }" "$GAL_PID"
+    while tb_follow_line "$deadline"; do
+        [[ $TB_LINE =~ ^poll\ n=([0-9]+) ]] || continue
+        n=${BASH_REMATCH[1]}
+        [ "$n" -ge "$want" ] && { tb_unfollow; return 0; }
     done
+    tb_unfollow
     tb_log "the game's last lines: $(tr -d '\r' <"$GAL_LOG" | tail -n 12)"
-    tb_log "the game is $(kill -0 "$GAL_PID" 2>/dev/null && echo running || echo gone); Wine's processes: $(ps -eo pid,stat,wchan:20,args | grep -i '[.]exe' | head -n 12)"
+    tb_log "the game is $(tb_running "$GAL_PID" && echo running || echo gone); Wine's processes: $(ps -eo pid,stat,wchan:20,args | grep -i '[.]exe' | head -n 12)"
     tb_fail "the game stopped polling (wanted poll $want, last $(gal_poll))"
+}
+
+# The last poll's number (0 before the first) and the line it is on (1 before the first).
+gal__poll_and_line() {
+    awk '/^poll n=/ { split($2, a, "="); n = a[2] + 0; at = NR } END { print n + 0, (at ? at : 1) }' "$GAL_LOG"
 }
 
 # Waits until a line matching REGEX has been logged since poll MARK (at most 10 s, stretched);
@@ -126,15 +138,21 @@ gal_wait_line() {
 }
 
 # gal_await MARK REGEX SECS: the same wait, bounded by SECS (stretched); returns 1 when no such
-# line came, or at once when the game has ended.
+# line came, or at once when the game has ended. The lines counted are those gal_since MARK gives.
 gal_await() {
-    local log deadline=$((SECONDS + $(tb_seconds "$3")))
-    while ((SECONDS < deadline)); do
-        log=$(gal_since "$1")
-        grep -qE -- "$2" <<<"$log" && return 0
-        kill -0 "$GAL_PID" 2>/dev/null || return 1
-        sleep 0.1
+    local mark=$1 regex=$2 deadline=$((SECONDS + $(tb_seconds "$3"))) from started=0
+    # From the first poll numbered MARK or later, where the log has it already.
+    from=$(awk -v mark="$mark" '/^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) { print NR; found = 1; exit } }
+                               END { if (!found) print NR + 1 }' "$GAL_LOG")
+    tb_follow "$GAL_LOG" "$from" "$GAL_PID"
+    while tb_follow_line "$deadline"; do
+        if [ "$started" = 1 ] && [[ $TB_LINE =~ $regex ]]; then
+            tb_unfollow
+            return 0
+        fi
+        if [[ $TB_LINE =~ ^poll\ n=([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -ge "$mark" ]; then started=1; fi
     done
+    tb_unfollow
     return 1
 }
 

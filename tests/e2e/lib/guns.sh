@@ -115,21 +115,24 @@ gun__exec() {
 }
 
 gun_send() {
-    local gun=$1 out=$TB_WORK/gun.$1.out before i line
+    local gun=$1 out=$TB_WORK/gun.$1.out lines deadline
     shift
     [ -n "${GUN_FD[$gun]:-}" ] || tb_fail "gun $gun is not plugged in"
-    before=$(grep -cE '^(ok|error) ' "$out")
+    # The answer is the first answer line after those the file holds now; followed, not looked
+    # for again and again (each look started programs, which under emulation slowed the game).
+    lines=$(wc -l <"$out")
+    deadline=$((SECONDS + $(tb_seconds 10)))
+    tb_follow "$out" $((lines + 1)) "" 0.02
     printf '%s\n' "$*" >&"${GUN_FD[$gun]}"
-    for ((i = 0; i < $(tb_seconds 10) * 50; i++)); do
-        line=$(grep -E '^(ok|error) ' "$out" | sed -n "$((before + 1))p")
-        if [ -n "$line" ]; then
-            GUN_ANSWER=$line
-            [[ $line == ok* ]] && return 0
-            tb_log "gun $gun: $line"
-            return 1
-        fi
-        sleep 0.02
+    while tb_follow_line "$deadline"; do
+        [[ $TB_LINE =~ ^(ok|error)\  ]] || continue
+        tb_unfollow
+        GUN_ANSWER=$TB_LINE
+        [[ $TB_LINE == ok* ]] && return 0
+        tb_log "gun $gun: $TB_LINE"
+        return 1
     done
+    tb_unfollow
     tb_fail "gun $gun did not answer \"$*\""
 }
 
@@ -165,10 +168,12 @@ gun_mouse_link() {
     # mousedev makes a mouseN node beside each pointer's event node; built into some kernels.
     modprobe mousedev 2>/dev/null || grep -q '/mousedev\.ko' "/lib/modules/$(uname -r)/modules.builtin" 2>/dev/null ||
         { echo "cannot load the kernel module mousedev" >&2; return 1; }
-    for ((i = 0; i < $(tb_seconds 5) * 10; i++)); do
+    local bound
+    bound=$(($(tb_seconds 5) * 10))
+    for ((i = 0; i < bound; i++)); do
         mouse=$(find "/sys/class/input/${node##*/}/device/" -maxdepth 1 -name 'mouse[0-9]*' -printf '%f\n' | head -n1)
         [ -n "$mouse" ] && [ -c "/dev/input/$mouse" ] && break
-        sleep 0.1
+        tb_nap 0.1
     done
     [ -n "$mouse" ] && [ -c "/dev/input/$mouse" ] || { echo "gun $gun has no mouse node" >&2; return 1; }
     mkdir -p /dev/input/by-id

@@ -60,8 +60,20 @@
 #                                    prints its id (first match); returns 1 on timeout, or once
 #                                    the program PID has ended
 #     tb_wait_window_gone TITLE SECS wait until no visible window has that name
-#     tb_wait_file FILE REGEX SECS   wait until FILE has a line matching REGEX (grep -E); prints
-#                                    the first such line; returns 1 on timeout
+#     tb_wait_file FILE REGEX SECS [PID]
+#                                    wait until FILE has a line matching REGEX (grep -E); prints
+#                                    the first such line; returns 1 on timeout, or soon after the
+#                                    program PID has ended
+#     tb_nap SECS                    wait SECS (fractions too) without starting a program
+#     tb_follow FILE LINE [PID] [INTERVAL]
+#                                    follow FILE from line LINE on (one tail process, looking
+#                                    every INTERVAL seconds, default 0.1); with PID, the lines end
+#                                    soon after that program has ended
+#     tb_follow_line DEADLINE        the next line followed (carriage return dropped) in TB_LINE;
+#                                    returns 1 once SECONDS reaches DEADLINE or the lines end
+#     tb_unfollow                    end the following
+#     tb_running PID                 whether PID runs (a child that has ended and is not yet
+#                                    reaped does not)
 #     tb_focus WID                   give the window the keyboard focus and raise it
 #     tb_move X Y                    move the pointer to screen point X,Y
 #     tb_click X Y [BUTTON] [HOLD_MS]
@@ -96,6 +108,86 @@ TB_CLEANED=0
 
 # tb_seconds SECS: a time limit on this machine.
 tb_seconds() { echo $(($1 * TB_TIME_SCALE)); }
+
+# Waiting must cost the machine nothing. Under emulation each program started (sleep, grep, tr)
+# takes about a quarter of a second of the guest's one processor, so a loop that started one ten
+# times a second took half the processor from the program it waited for. A nap reads, with a time
+# limit, from a fifo that never gets data; a file is followed by one tail process, whose lines
+# arrive as they are written.
+TB__NAP_FD=
+tb_nap() {
+    if [ -z "$TB__NAP_FD" ]; then
+        local fifo=${TMPDIR:-/tmp}/tb-nap.$BASHPID.$RANDOM
+        mkfifo "$fifo" && exec {TB__NAP_FD}<>"$fifo"
+        rm -f "$fifo"
+    fi
+    if [ -n "$TB__NAP_FD" ]; then
+        read -rt "$1" -u "$TB__NAP_FD" _
+        [ $? -gt 128 ] && return 0 # timed out, as meant
+    fi
+    sleep "$1"
+}
+
+TB__FOLLOW_FD=
+TB__FOLLOW_PID=
+TB__FOLLOW_WATCH=
+TB__FOLLOW_PART=
+TB__FOLLOW_END=
+TB_LINE=
+tb_follow() {
+    tb_unfollow
+    exec {TB__FOLLOW_FD}< <(exec tail -n "+$2" -F -s "${4:-0.1}" -- "$1" 2>/dev/null)
+    TB__FOLLOW_PID=$!
+    TB__FOLLOW_WATCH=${3:-}
+    TB__FOLLOW_PART=
+    TB__FOLLOW_END=
+}
+
+# Whether PID runs. A child of this shell that has ended stays a zombie while the shell waits in
+# read (which does not reap), so kill -0 would still find it.
+tb_running() {
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
+tb_follow_line() {
+    local left rc
+    [ -n "$TB__FOLLOW_FD" ] || return 1
+    while :; do
+        # Once the program watched has ended, what it wrote before is still taken, for a second.
+        if [ -n "$TB__FOLLOW_WATCH" ] && ! tb_running "$TB__FOLLOW_WATCH"; then
+            TB__FOLLOW_WATCH=
+            TB__FOLLOW_END=$((SECONDS + 2))
+        fi
+        left=$(($1 - SECONDS))
+        [ -n "$TB__FOLLOW_END" ] && [ $((TB__FOLLOW_END - SECONDS)) -lt "$left" ] && left=$((TB__FOLLOW_END - SECONDS))
+        [ "$left" -gt 0 ] || return 1
+        # A program watched is looked at every second.
+        [ -n "$TB__FOLLOW_WATCH" ] && [ "$left" -gt 1 ] && left=1
+        IFS= read -r -t "$left" -u "$TB__FOLLOW_FD" TB_LINE
+        rc=$?
+        if [ "$rc" = 0 ]; then
+            TB_LINE=$TB__FOLLOW_PART$TB_LINE
+            TB__FOLLOW_PART=
+            TB_LINE=${TB_LINE%$'\r'}
+            return 0
+        fi
+        [ "$rc" -gt 128 ] || return 1 # the lines ended
+        # A read that timed out keeps what it got of a line: the rest comes with the next.
+        TB__FOLLOW_PART+=$TB_LINE
+    done
+}
+
+tb_unfollow() {
+    [ -n "$TB__FOLLOW_FD" ] || return 0
+    kill "$TB__FOLLOW_PID" 2>/dev/null
+    exec {TB__FOLLOW_FD}<&-
+    TB__FOLLOW_FD=
+    TB__FOLLOW_PID=
+    TB__FOLLOW_WATCH=
+}
 
 # Each line says when, in seconds since the script began: where a slow script spends its time.
 tb_log() { printf '[%s %ds] %s\n' "${TB_NAME:-testbed}" "$SECONDS" "$*" >&2; }
@@ -216,12 +308,13 @@ tb__xvfb() {
     Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset -r 5>"$fdfile" \
         >"$1/xvfb.log" 2>&1 </dev/null &
     TB_XVFB_PID=$!
+    n=
     for ((i = 0; i < 100; i++)); do
-        if grep -q '^[0-9]' "$fdfile" 2>/dev/null; then break; fi
-        kill -0 "$TB_XVFB_PID" 2>/dev/null || { TB__WHY="Xvfb did not start (see $1/xvfb.log)"; return 1; }
-        sleep 0.1
+        read -r n <"$fdfile" 2>/dev/null
+        [[ $n == [0-9]* ]] && break
+        tb_running "$TB_XVFB_PID" || { TB__WHY="Xvfb did not start (see $1/xvfb.log)"; return 1; }
+        tb_nap 0.1
     done
-    n=$(head -n1 "$fdfile")
     [ -n "$n" ] || { TB__WHY="Xvfb gave no display number within 10 s"; return 1; }
     export DISPLAY=:$n
 }
@@ -239,8 +332,8 @@ tb__keep_wine() {
     TB_KEEPER_PID=$!
     TB_PIDS+=("$TB_KEEPER_PID")
     while [ ! -f "$ready" ]; do
-        kill -0 "$TB_KEEPER_PID" 2>/dev/null || { TB__WHY="the Wine keeper ended before Wine's desktop was up"; return 1; }
-        sleep 0.2
+        tb_running "$TB_KEEPER_PID" || { TB__WHY="the Wine keeper ended before Wine's desktop was up"; return 1; }
+        tb_nap 0.2
     done
 }
 
@@ -298,14 +391,14 @@ tb_wait_exit() {
     local pid=$1 secs i
     secs=$(tb_seconds "$2")
     for ((i = 0; i < secs * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
+        if ! tb_running "$pid"; then
             wait "$pid" 2>/dev/null
             return $?
         fi
-        sleep 0.1
+        tb_nap 0.1
     done
     kill -TERM "$pid" 2>/dev/null
-    sleep 0.5
+    tb_nap 0.5
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 124
@@ -318,41 +411,45 @@ tb__name_regex() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/
 # at it (Wine makes and drops some as a program starts) ends that search with an X error. Given
 # the program's id, the wait ends as soon as the program has ended.
 tb_wait_window() {
-    local title=$1 pid=${3:-} deadline ids
+    local title=$1 pid=${3:-} deadline ids regex
     deadline=$((SECONDS + $(tb_seconds "$2")))
+    regex=$(tb__name_regex "$title")
     while [ "$SECONDS" -lt "$deadline" ]; do
-        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
-        if ids=$(timeout 10 xdotool search --onlyvisible --name "$(tb__name_regex "$title")" 2>/dev/null) &&
+        if [ -n "$pid" ] && ! tb_running "$pid"; then return 1; fi
+        if ids=$(timeout 10 xdotool search --onlyvisible --name "$regex" 2>/dev/null) &&
             [ -n "$ids" ]; then
             printf '%s\n' "${ids%%$'\n'*}"
             return 0
         fi
-        sleep 0.2
+        tb_nap 0.2
     done
     return 1
 }
 
 tb_wait_window_gone() {
-    local title=$1 secs i
-    secs=$(tb_seconds "$2")
-    for ((i = 0; i < secs * 10; i++)); do
-        xdotool search --onlyvisible --name "$(tb__name_regex "$title")" >/dev/null 2>&1 || return 0
-        sleep 0.1
+    local title=$1 deadline regex
+    deadline=$((SECONDS + $(tb_seconds "$2")))
+    regex=$(tb__name_regex "$title")
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        xdotool search --onlyvisible --name "$regex" >/dev/null 2>&1 || return 0
+        tb_nap 0.1
     done
     return 1
 }
 
+# Windows programs end their lines with CR LF; the CR is dropped.
 tb_wait_file() {
-    local file=$1 regex=$2 secs i line
-    secs=$(tb_seconds "$3")
-    for ((i = 0; i < secs * 10; i++)); do
-        # Windows programs end their lines with CR LF; the CR is dropped.
-        if [ -f "$file" ] && line=$(grep -E -m1 -- "$regex" < <(tr -d '\r' <"$file")); then
-            printf '%s\n' "$line"
+    local file=$1 regex=$2 deadline
+    deadline=$((SECONDS + $(tb_seconds "$3")))
+    tb_follow "$file" 1 "${4:-}"
+    while tb_follow_line "$deadline"; do
+        if [[ $TB_LINE =~ $regex ]]; then
+            tb_unfollow
+            printf '%s\n' "$TB_LINE"
             return 0
         fi
-        sleep 0.1
     done
+    tb_unfollow
     return 1
 }
 
@@ -400,6 +497,7 @@ tb_cleanup() {
     local rc=$? pid hook
     [ "$TB_CLEANED" = 1 ] && return "$rc"
     TB_CLEANED=1
+    tb_unfollow
     for hook in "${TB_CLEANUP_HOOKS[@]}"; do "$hook"; done
     for pid in "${TB_PIDS[@]}"; do
         kill -TERM "$pid" 2>/dev/null
