@@ -115,12 +115,14 @@ tb_seconds() { echo $(($1 * TB_TIME_SCALE)); }
 # limit, from a fifo that never gets data; a file is followed by one tail process, whose lines
 # arrive as they are written.
 TB__NAP_FD=
+tb__nap_open() {
+    [ -z "$TB__NAP_FD" ] || return 0
+    local fifo=${TMPDIR:-/tmp}/tb-nap.$BASHPID.$RANDOM
+    mkfifo "$fifo" && exec {TB__NAP_FD}<>"$fifo"
+    rm -f "$fifo"
+}
 tb_nap() {
-    if [ -z "$TB__NAP_FD" ]; then
-        local fifo=${TMPDIR:-/tmp}/tb-nap.$BASHPID.$RANDOM
-        mkfifo "$fifo" && exec {TB__NAP_FD}<>"$fifo"
-        rm -f "$fifo"
-    fi
+    tb__nap_open
     if [ -n "$TB__NAP_FD" ]; then
         read -rt "$1" -u "$TB__NAP_FD" _
         [ $? -gt 128 ] && return 0 # timed out, as meant
@@ -227,6 +229,8 @@ tb_init() {
     trap 'exit 130' INT TERM
     rm -rf "$TB_WORK"
     mkdir -p "$TB_WORK"
+    # The nap's fifo, once: the functions that run in subshells then share it.
+    tb__nap_open
     export WINEARCH=win32 WINEDEBUG=-all
     # Where the shared session runs (wine_session.sh), a script that leaves the prefix as it found
     # it uses that session's prefix, server and display: Wine's start is then paid once for all.
