@@ -33,11 +33,13 @@ standing_target() {
     local first=${list%%,*}
     echo "$((${first%%:*} * 2)) $((${first##*:} * 2))"
 }
-shoot() { # BUTTON
+# shoot BUTTON REGEX: the trigger held until the game has logged what it makes (REGEX): a fixed
+# hold falls between two polls of a game that a busy machine slows down.
+shoot() {
     local point
     point=$(standing_target)
     # shellcheck disable=SC2086
-    gal_click $point "$1" 120
+    gal_pull $point "$1" "$2"
 }
 
 # act WHAT REGEX COMMAND...: one planned action. It is done, then the game's log must show it
@@ -61,27 +63,27 @@ shot() { # PLAYER BUTTON
     local key mark
     key=$([ "$1" = 1 ] && echo "$GAL_P1_FIRE" || echo "$GAL_P2_FIRE")
     mark=$(gal_poll)
-    act "player $1 shoots" "^fire p=$1 " shoot "$2"
+    act "player $1 shoots" "^fire p=$1 " shoot "$2" "^fire p=$1 "
     gal_wait_line "$mark" "^keyup code=$key "
 }
 
 act "player 1 presses start (Enter, remapped to the game's 1)" '^start p=1 ' gal_press Return '^start p=1 '
 act "player 2 presses start (the game's own 2)" '^start p=2 ' gal_press 2 '^start p=2 '
 for _ in 1 2 3 4 5 6; do shot 1 1; done
-act "player 1 reloads" '^reload p=1 ' gal_click 320 240 3 150
+act "player 1 reloads" '^reload p=1 ' gal_pull 320 240 3 '^reload p=1 '
 for _ in 1 2 3; do shot 2 2; done
-act "player 2 reloads" '^reload p=2 ' gal_click 320 240 8 150
+act "player 2 reloads" '^reload p=2 ' gal_pull 320 240 8 '^reload p=2 '
 tb_screenshot "$TB_WORK/gallery-play.png"
 # Extra actions of gun 1: trigger with reload held (grenade), then two quick reloads (bomb).
 grenade() {
     tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
     tb_button_down 3
     sleep 0.2
-    shoot 1
+    shoot 1 '^grenade p=1 on '
     tb_button_up 3
 }
 act "player 1 throws a grenade (trigger with reload held)" '^grenade p=1 on ' grenade
-act "player 1's next reload ends the grenade" '^grenade p=1 off ' gal_click 320 240 3 150
+act "player 1's next reload ends the grenade" '^grenade p=1 off ' gal_pull 320 240 3 '^grenade p=1 off '
 sleep 0.6
 act "player 1 drops a bomb (two quick reloads)" '^bomb p=1 ' \
     timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
@@ -90,13 +92,13 @@ sleep 0.5
 layer_off_click() {
     gal_press F12 "$GAL_F12_DOWN"
     sleep 0.3
-    gal_click 100 100 1 150
+    gal_pull 100 100 1 '^wndproc WM_LBUTTONDOWN '
 }
 act "F12, then a click with the layer off reaches the game's own window" '^wndproc WM_LBUTTONDOWN ' \
     layer_off_click
 gal_press F12 "$GAL_F12_DOWN"
 sleep 0.3
-act "F12 again: the layer is back and player 1 shoots" '^fire p=1 ' shoot 1
+act "F12 again: the layer is back and player 1 shoots" '^fire p=1 ' shoot 1 '^fire p=1 '
 for _ in 1 2; do shot 1 1; done
 sleep 0.5
 tb_screenshot "$TB_WORK/gallery-end.png"

@@ -41,8 +41,9 @@ else
 fi || { tail -n1 "$lab/$name.image.log" >&2; exit 3; }
 image=$(cat "$lab/$name.image")
 [ $((SECONDS - started)) -gt 5 ] && echo "lab: guest image ready after $((SECONDS - started)) s" >&2
-# Held shared while the guest runs: the image is not removed under it.
-exec 7<"$image.lock"
+# Held shared while the guest runs: the image is not removed under it. Made if missing (an image
+# folder copied from another machine's cache has none).
+exec 7>>"$image.lock"
 flock -s 7
 
 job=$lab/$name.sh

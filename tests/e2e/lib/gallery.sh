@@ -196,6 +196,18 @@ gal_press() {
     gal_wait_polls 2
     timeout 5 xdotool keyup "$1"
 }
+# gal_pull X Y BUTTON REGEX: the mouse button held at client point X,Y until the game has logged
+# a line matching REGEX since it went down (the shot, say) and two more polls have read it, then
+# released; as gal_press holds a key.
+gal_pull() {
+    local mark
+    tb_move $((GAL_OX + $1)) $((GAL_OY + $2))
+    mark=$(gal_poll)
+    timeout 5 xdotool mousedown "$3"
+    gal_await "$mark" "$4" 10 || tb_log "the game logged no \"$4\" while button $3 was down"
+    gal_wait_polls 2
+    timeout 5 xdotool mouseup "$3"
+}
 # The window message of F12 going down: the shim reads F12 at the polls that follow it.
 GAL_F12_DOWN='^dispatch WM_KEYDOWN .* wparam=0x7b '
 
