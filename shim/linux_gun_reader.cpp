@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "debug_line.h"
 #include "linux_gun.h"
 #include "linux_input_link.h"
 #include "linux_input_names.h"
 #include "platform.h"
-#include "startup.h"
 
 LinuxGunReader linuxGunReaders[2] = {};
 SharedWord<int32_t> linuxGunsRead;
