@@ -65,6 +65,7 @@ protected:
         lines.clear();
         pins.clear();
         canPin = true;
+        hasDescriptor = true;
         now = 50000;
         lastError = 0;
         thread = kGameThread;
@@ -112,7 +113,9 @@ protected:
         };
         fakes().CreateFileA = [this](LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
                                      DWORD flags, HANDLE) {
-            if (path == std::string(kDescriptorPath)) return kDescriptorHandle;
+            if (path == std::string(kDescriptorPath)) {
+                return hasDescriptor ? kDescriptorHandle : INVALID_HANDLE_VALUE;
+            }
             EXPECT_EQ(path, std::string(kNodePath));
             EXPECT_NE(flags & FILE_FLAG_OVERLAPPED, 0u);
             EXPECT_EQ(device, nullptr) << "opened twice";
@@ -280,6 +283,7 @@ protected:
     };
     std::vector<Pin> pins;
     bool canPin = true;
+    bool hasDescriptor = true;  // false: a device that is not HID (uinput, a gun's own driver)
     DWORD now = 50000;
     DWORD lastError = 0;
     DWORD thread = kGameThread;
@@ -382,6 +386,26 @@ TEST_F(LinuxGunReadLoopTest, AReadWhoseThreadEndedIsDroppedAndTheGunReadAgain) {
     PumpOn(kNewInputThread, dropAt + 300);
     EXPECT_EQ(playerSlots[0].triggerHeld, 1);
     EXPECT_EQ(playerSlots[0].rawX, Pixel(700, 1024));
+}
+
+// A gun without a report descriptor says so when it is opened; the reopen after a dropped read is
+// the same device, and says nothing more.
+TEST_F(LinuxGunReadLoopTest, AGunWithoutADescriptorSaysSoOnceAcrossADroppedRead) {
+    hasDescriptor = false;
+    thread = kInputThread;
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpOn(kInputThread, 50000);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("player 1's gun (/dev/input/event7) has no report descriptor"),
+              std::string::npos)
+        << lines[0];
+    EndThread(kInputThread, false);
+    const DWORD dropAt = 50000 + kLinuxGunStalledMilliseconds;
+    PumpsOn(kNewInputThread, dropAt);
+    ASSERT_EQ(dropped, 1);
+    PumpOn(kNewInputThread, dropAt + kLinuxGunStalledMilliseconds);
+    EXPECT_EQ(opens, 2) << "opened again";
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
 }
 
 // A read whose thread lives on is left in flight however long the gun is quiet, and is looked at

@@ -394,6 +394,58 @@ TEST_F(LinuxGunReaderTest, WithoutADescriptorTheCommonRangeIsUsed) {
     EXPECT_EQ(playerSlots[1].rawY, 768);
 }
 
+// A gun without a descriptor says so once per change: when it is first opened, and again only when
+// the device that comes back is another node, or had a descriptor the time before; not at each
+// reopen of the same device after an unplug.
+TEST_F(LinuxGunReaderTest, AGunWithoutADescriptorSaysSoOncePerChange) {
+    const char kEvent12[] = "Z:\\dev\\input\\event12";
+    const char kEvent13[] = "Z:\\dev\\input\\event13";
+    const char kDescriptor13[] = "Z:\\sys\\class\\input\\event13\\device\\device\\report_descriptor";
+    const struct {
+        const char* step;
+        const char* node;        // where the link leads when the gun is back
+        const char* descriptor;  // that node's descriptor, or null: none
+        bool said;               // whether the reopen says that it has none
+    } steps[] = {
+        {"back at the same node", kEvent12, nullptr, false},
+        {"back at the same node again", kEvent12, nullptr, false},
+        {"back at another node", kEvent13, nullptr, true},
+        {"back with a descriptor", kEvent13, kDescriptor13, false},
+        {"back without one again", kEvent13, nullptr, true},
+    };
+    const auto said = [this] {
+        int count = 0;
+        for (const std::string& line : lines) {
+            if (line.find("player 2's gun (/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse) "
+                          "has no report descriptor") != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    saved[0].clear();
+    devices[1].descriptorPath.clear();
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    ASSERT_EQ(said(), 1) << ::testing::PrintToString(lines);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const int before = said();
+        Unplug(1);
+        PumpLinuxGuns();
+        ASSERT_EQ(devices[1].handle, nullptr);
+        devices[1].present = true;
+        devices[1].nodePath = step.node;
+        devices[1].descriptorPath = step.descriptor != nullptr ? step.descriptor : "";
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+        ASSERT_NE(devices[1].handle, nullptr) << "open again";
+        EXPECT_EQ(said() - before, step.said ? 1 : 0) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(lines.back().find("is read again") != std::string::npos) << lines.back();
+    }
+    CancelReads();
+}
+
 // A gun named by a link is read from the event node that the link leads to, found from the
 // folders' listings; a link that leads to any other file is not followed, and nothing but the
 // event node is opened.
