@@ -15,6 +15,7 @@
 
 #include "event_records.h"
 #include "fake_aim_targets.h"
+#include "fake_overlapped.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 #include "shim_test.h"
@@ -30,8 +31,6 @@ const HMODULE kSelf = reinterpret_cast<HMODULE>(0x6000);
 constexpr char kNodePath[] = "Z:\\dev\\input\\event7";
 constexpr char kDescriptorPath[] = "Z:\\sys\\class\\input\\event7\\device\\device\\report_descriptor";
 const HANDLE kDescriptorHandle = reinterpret_cast<HANDLE>(0x900);
-constexpr ULONG_PTR kPending = 0x103;
-constexpr ULONG_PTR kCancelled = 0xC0000120;
 constexpr size_t kRecordSize = 16;
 // The kernel's queue for a gun with two axes: 8 frames of (1 + 2 + 7) records, to a power of two.
 constexpr size_t kKernelQueue = 128;
@@ -135,17 +134,7 @@ protected:
         fakes().GetOverlappedResult = [this](HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes,
                                              BOOL) {
             EXPECT_EQ(file, device);
-            if (overlapped->Internal == kPending) {
-                lastError = ERROR_IO_INCOMPLETE;
-                return BOOL{0};
-            }
-            *bytes = static_cast<DWORD>(overlapped->InternalHigh);
-            if (overlapped->Internal != 0) {
-                lastError = overlapped->Internal == kCancelled ? ERROR_OPERATION_ABORTED
-                                                               : ERROR_DEVICE_NOT_CONNECTED;
-                return BOOL{0};
-            }
-            return BOOL{1};
+            return OverlappedResult(*overlapped, bytes, lastError);
         };
         fakes().CloseHandle = [this](HANDLE handle) {
             if (handle == kDescriptorHandle) return BOOL{1};
@@ -195,7 +184,7 @@ protected:
             overlapped->InternalHigh = *read;
             return BOOL{1};
         }
-        overlapped->Internal = kPending;
+        overlapped->Internal = kStatusPending;
         inFlight = overlapped;
         target = buffer;
         targetSize = size;
@@ -251,7 +240,7 @@ protected:
     void EndThread(DWORD which, bool cancelsItsReads) {
         ended.insert(which);
         if (cancelsItsReads && inFlight != nullptr && issuer == which) {
-            inFlight->Internal = kCancelled;
+            inFlight->Internal = kStatusCancelled;
             inFlight->InternalHigh = 0;
             inFlight = nullptr;
         }

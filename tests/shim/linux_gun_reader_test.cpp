@@ -9,6 +9,7 @@
 
 #include "event_records.h"
 #include "fake_aim_targets.h"
+#include "fake_overlapped.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 #include "shim_test.h"
@@ -22,8 +23,6 @@ using namespace fake;
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const HMODULE kNtdll = reinterpret_cast<HMODULE>(0x7000);
-constexpr ULONG_PTR kPending = 0x103;
-constexpr ULONG_PTR kFailedStatus = 0xC000000E;  // what a read of an unplugged device ends with
 
 // A gun that reports 0..1023: its descriptor must be read for the aim to come out right.
 const Bytes kSmallRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15,
@@ -110,17 +109,7 @@ protected:
                                              BOOL) {
             ++resultCalls;
             EXPECT_NE(file, nullptr);
-            if (overlapped->Internal == kPending) {
-                lastError = ERROR_IO_INCOMPLETE;
-                return BOOL{0};
-            }
-            *bytes = static_cast<DWORD>(overlapped->InternalHigh);
-            if (overlapped->Internal != 0) {
-                lastError = overlapped->Internal == kFailedStatus ? ERROR_DEVICE_NOT_CONNECTED
-                                                                  : ERROR_OPERATION_ABORTED;
-                return BOOL{0};
-            }
-            return BOOL{1};
+            return OverlappedResult(*overlapped, bytes, lastError);
         };
         fakes().GetFileInternalIndex = [this](HANDLE file, ULONGLONG* index) {
             for (size_t i = 0; i < devices.size(); ++i) {
@@ -241,7 +230,7 @@ protected:
     void CancelReads() {
         for (FakeDevice& device : devices) {
             if (device.inFlight == nullptr) continue;
-            device.inFlight->Internal = 0xC0000120;  // cancelled
+            device.inFlight->Internal = kStatusCancelled;
             device.inFlight = nullptr;
         }
     }
@@ -275,7 +264,7 @@ protected:
                 overlapped->InternalHigh = bytes.size();
                 return BOOL{1};
             }
-            overlapped->Internal = kPending;
+            overlapped->Internal = kStatusPending;
             device.inFlight = overlapped;
             device.target = buffer;
             if (!device.queued.empty()) {
@@ -310,7 +299,7 @@ protected:
         FakeDevice& device = devices[player];
         device.present = false;
         if (device.inFlight != nullptr) {
-            device.inFlight->Internal = kFailedStatus;
+            device.inFlight->Internal = kStatusDeviceGone;
             device.inFlight = nullptr;
         }
     }
