@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gun_axes.h"
+
 namespace linux_input {
 constexpr uint16_t kEvSyn = 0x00;
 constexpr uint16_t kEvKey = 0x01;
@@ -54,16 +56,11 @@ InputEvent ReadEventRecord(const uint8_t* record, EventRecordLayout layout);
 constexpr uint32_t kGunTriggerBit = 1;
 constexpr uint32_t kGunReloadBit = 2;
 
-// GunFrame::absolute: which of x, y are the device's absolute position.
-constexpr int32_t kGunAxisX = 1;
-constexpr int32_t kGunAxisY = 2;
-constexpr int32_t kGunBothAxes = kGunAxisX | kGunAxisY;
-
 // One frame's effect on a gun.
 struct GunFrame {
-    // kGunAxisX and kGunAxisY: those axes are the device's absolute position (device units); an
-    // axis that the device has not reported since it was opened is not set, and its value means
-    // nothing. 0: x, y are a relative move.
+    // kGunAxisX and kGunAxisY (gun_axes.h): those axes are the device's absolute position (device
+    // units); an axis that the device has not reported since it was opened is not set, and its
+    // value means nothing. 0: x, y are a relative move.
     int32_t absolute;
     int32_t x;
     int32_t y;

@@ -2,18 +2,12 @@
 
 #include <cstdint>
 
-#include "gun_buttons.h"
+#include "gun_report.h"
 #include "shim_state.h"
-#include "window_hook.h"
 
 LinuxGunSlot linuxGunSlots[2] = {};
 
 namespace {
-
-// Players whose slots are in use (the loader keeps numPlayers at 2 or below).
-bool IsPlayer(int32_t player) {
-    return player >= 0 && player < shimState.numPlayers && player < 2;
-}
 
 USHORT ButtonFlagsOf(const GunFrame& frame) {
     USHORT flags = 0;
@@ -22,11 +16,6 @@ USHORT ButtonFlagsOf(const GunFrame& frame) {
     if (frame.pressed & kGunReloadBit) flags |= RI_MOUSE_RIGHT_BUTTON_DOWN;
     if (frame.released & kGunReloadBit) flags |= RI_MOUSE_RIGHT_BUTTON_UP;
     return flags;
-}
-
-int32_t AimAxesOf(const GunFrame& frame) {
-    return ((frame.absolute & kGunAxisX) ? kAimAxisX : 0) |
-           ((frame.absolute & kGunAxisY) ? kAimAxisY : 0);
 }
 
 int32_t Saturate(int64_t value) {
@@ -57,7 +46,7 @@ bool MergeMove(GunFrame& gathered, const GunFrame& later) {
 }
 
 void Report(int32_t player, const GunFrame& frame) {
-    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges), AimAxesOf(frame));
+    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges), frame.absolute);
 }
 
 void ApplyFrame(int32_t player, const GunFrame& frame) {
@@ -67,8 +56,8 @@ void ApplyFrame(int32_t player, const GunFrame& frame) {
         // lets go of a button held since the layer was on: otherwise its key would stay down
         // after F12.
         gun.moving = 0;
-        if (frame.released & kGunTriggerBit) OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
-        if (frame.released & kGunReloadBit) OnGunButton(player, kReloadButton, 0, 0, 0, 0);
+        if (frame.released & kGunTriggerBit) ApplyGunButton(player, kTriggerButton, 0, 0, 0, 0);
+        if (frame.released & kGunReloadBit) ApplyGunButton(player, kReloadButton, 0, 0, 0, 0);
         return;
     }
     if (frame.pressed == 0 && frame.released == 0) {
@@ -119,13 +108,13 @@ void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t lengt
 }
 
 void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length) {
-    if (!IsPlayer(player)) return;
+    if (!IsGunPlayer(player)) return;
     DecodeEventRead(linuxGunSlots[player].decoder, bytes, length,
                     [player](const GunFrame& frame) { ApplyFrame(player, frame); });
 }
 
 void ApplyLinuxGunMove(int32_t player) {
-    if (!IsPlayer(player)) return;
+    if (!IsGunPlayer(player)) return;
     LinuxGunSlot& gun = linuxGunSlots[player];
     if (gun.moving == 0) return;
     gun.moving = 0;
@@ -138,7 +127,7 @@ void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length) {
 }
 
 void StopLinuxGun(int32_t player) {
-    if (!IsPlayer(player)) return;
+    if (!IsGunPlayer(player)) return;
     ApplyLinuxGunMove(player);
     LinuxGunSlot& gun = linuxGunSlots[player];
     GunFrame frame = {};

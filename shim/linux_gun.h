@@ -1,4 +1,4 @@
-// Guns read from Linux input devices under Wine: where decoded device events join the gun path.
+// Guns read from Linux input devices under Wine: decoded device events become gun reports.
 //
 // The Win32 layer that opens and reads the devices stays thin over this:
 //   - at start-up, for each player whose PlayerNDevice is a Linux input device

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "debug_line.h"
 #include "linux_gun.h"
 #include "linux_input_link.h"
 #include "linux_input_names.h"
 #include "platform.h"
-#include "startup.h"
 
 LinuxGunReader linuxGunReaders[2] = {};
 SharedWord<int32_t> linuxGunsRead;
@@ -149,11 +149,14 @@ bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
     uint8_t descriptor[kReportDescriptorCapacity];
     const size_t length = ReadReportDescriptor(number, descriptor, sizeof descriptor);
     StartLinuxGun(player, descriptor, length);
-    if (length == 0) {
+    // Said once per change: at the first open, or when the device that is opened is another node,
+    // or had a descriptor when it was last open; not at each reopen of the same device.
+    if (length == 0 && number != gun.commonRangeNode) {
         SendDebugLine("player %d's gun (%s) has no report descriptor that can be read: its aim's "
                       "range is taken as 0..32767",
                       player + 1, gun.linuxPath);
     }
+    gun.commonRangeNode = length == 0 ? number : -1;
     if (gun.lastError != 0) {
         SendDebugLine("player %d's gun (%s) is read again", player + 1, gun.linuxPath);
     }
@@ -296,6 +299,7 @@ void NameLinuxGun(int32_t player, const char* linuxPath) {
     gun.linuxPath[0] = '\0';
     gun.winePath[0] = '\0';
     gun.eventNumber = -1;
+    gun.commonRangeNode = -1;
     gun.state = LinuxGunState::kNone;
     if (linuxPath == nullptr) return;
     if (std::strlen(linuxPath) >= sizeof gun.linuxPath ||

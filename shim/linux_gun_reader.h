@@ -64,6 +64,10 @@ struct LinuxGunReader {
     HANDLE threads[kLinuxGunThreadsKept] = {};
     DWORD retryAt = 0;
     DWORD lastError = 0;  // why it was last closed or not opened; 0 while open
+    // The event node that was opened last without a report descriptor, once said in a debug line;
+    // -1 while the gun as last opened had one (or before its first open). A reopen of the same node
+    // without one changes nothing for the player and says nothing.
+    int32_t commonRangeNode = -1;
     // Held by the thread that reads the gun (a keyboard poll and a window message may come on two
     // threads); a thread that finds it held leaves the gun to the other.
     SharedWord<int32_t> claimed;

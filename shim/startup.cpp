@@ -1,10 +1,9 @@
 #include "startup.h"
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "debug_line.h"
 #include "game_profile.h"
 #include "gun_devices.h"
 #include "linux_gun_reader.h"
@@ -15,8 +14,6 @@
 namespace {
 
 constexpr char kPlatformLibraryName[] = "\\DINPUT.DLL";
-// A debug line: the prefix, a reason with its names and values, and a path.
-constexpr size_t kDebugLineCapacity = 32 + kRefusalTextCapacity + kPathCapacity;
 
 template <typename Function>
 void Bind(Function& slot, HMODULE module, const char* name) {
@@ -120,18 +117,6 @@ void BindRawInput() {
 }
 
 }  // namespace
-
-// The shim's name in front, so that the line can be picked out of a game's own output.
-void SendDebugLine(const char* format, ...) {
-    char line[kDebugLineCapacity];
-    int length = std::snprintf(line, sizeof line, "Morvane: ");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line + length, sizeof line - length - 1, format, args);
-    va_end(args);
-    std::strcat(line, "\n");
-    platform::OutputDebugStringA(line);
-}
 
 void InitializeShim() {
     BindPlatformLibrary();

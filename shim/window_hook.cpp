@@ -1,13 +1,12 @@
 // Finding and subclassing the game window, and reading the guns from its messages: mouse buttons
-// in switch mode, Raw Input reports of each gun's own device in raw mode.
+// in switch mode, Raw Input reports of each gun's own device in raw mode, both handed to the gun
+// report. Its procedure also drives the reads of guns named by Linux input devices.
 #include "window_hook.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "double_precision.h"
-#include "gun_buttons.h"
-#include "gun_position.h"
+#include "gun_report.h"
 #include "linux_gun_reader.h"
 #include "platform.h"
 #include "shim_state.h"
@@ -23,7 +22,6 @@ constexpr DWORD kRawInputFlags = RIDEV_INPUTSINK | RIDEV_NOLEGACY;  // 0x130
 static_assert(kRawInputFlags == 0x130);
 
 constexpr UINT kRawInputFailed = 0xFFFFFFFFu;
-constexpr double kAbsoluteScale = 1.0 / 65535;
 
 #ifdef _WIN32
 static_assert(sizeof(RAWINPUTDEVICE) == 12, "registration record is 12 bytes");
@@ -43,18 +41,6 @@ void StoreOriginalProcedure(HWND window, LONG procedure) {
 }
 
 bool IsRawMode() { return std::strcmp(shimState.multiGun, "raw") == 0; }
-
-// Players whose slots are in use; the loader keeps numPlayers at 2 or below, and the bound keeps
-// an odd value from reaching past the two slots.
-bool IsPlayer(int32_t player) { return player < shimState.numPlayers && player < 2; }
-
-// Truncates toward zero to 32 bits; a value beyond that range (only a device reporting absurd
-// absolute values could get there) gives the x86 conversion's own answer instead of undefined
-// behaviour.
-int32_t TruncateToInt32(double value) {
-    if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
-    return INT32_MIN;
-}
 
 // x low, y high, each a signed 16-bit client coordinate.
 int32_t MessageX(LPARAM lParam) { return static_cast<int16_t>(LOWORD(lParam)); }
@@ -89,64 +75,16 @@ LRESULT HandleSwitchMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     for (const SwitchAction& action : kSwitchActions) {
         if (action.message != message) continue;
         // A gun's buttons belong to the game when there is no such gun.
-        if (!IsPlayer(action.player)) break;
+        if (!IsGunPlayer(action.player)) break;
         if (action.button == kTriggerButton && action.pressed != 0) {
-            OnGunButton(action.player, action.button, 1, MessageX(lParam), MessageY(lParam),
-                        static_cast<int32_t>(wParam & action.reloadAlsoDownMask));
+            ApplyGunButton(action.player, action.button, 1, MessageX(lParam), MessageY(lParam),
+                           static_cast<int32_t>(wParam & action.reloadAlsoDownMask));
         } else {
-            OnGunButton(action.player, action.button, action.pressed, 0, 0, 0);
+            ApplyGunButton(action.player, action.button, action.pressed, 0, 0, 0);
         }
         return action.result;
     }
     return PassOn(window, message, wParam, lParam);
-}
-
-struct DesktopPoint {
-    int32_t x;
-    int32_t y;
-};
-
-// (width x lLastX) x (1/65535) per axis, each product rounded to double (InDoublePrecision): at
-// extended or 24-bit precision 65535 would fall short of the full width. The truncation is inside
-// too: an emulated x87 unit (QEMU's) rounds a double that it loads to the control word's precision,
-// so the product must not be loaded again under the game's.
-__attribute__((noipa)) DesktopPoint ScaleAbsolute(double width, double height, LONG lastX,
-                                                  LONG lastY) {
-    return {TruncateToInt32(width * lastX * kAbsoluteScale),
-            TruncateToInt32(height * lastY * kAbsoluteScale)};
-}
-
-
-// Moves one player's raw aim by a report, in desktop pixels.
-void MoveRawAim(PlayerSlot& slot, const RAWMOUSE& mouse, int32_t absoluteAxes) {
-    RECT desktop = {};
-    platform::GetWindowRect(platform::GetDesktopWindow(), &desktop);
-    if (mouse.usFlags & MOUSE_MOVE_ABSOLUTE) {
-        // The factor is multiplied, not divided by, so that 65535 lands on the full width.
-        const DesktopPoint point = InDoublePrecision(ScaleAbsolute,
-            static_cast<double>(desktop.right) - desktop.left,
-            static_cast<double>(desktop.bottom) - desktop.top, mouse.lLastX, mouse.lLastY);
-        if (absoluteAxes & kAimAxisX) slot.rawX = point.x;
-        if (absoluteAxes & kAimAxisY) slot.rawY = point.y;
-        return;
-    }
-    // Summed in 64 bits so that a huge move cannot wrap past the clamps.
-    int64_t x = static_cast<int64_t>(slot.rawX) + mouse.lLastX;
-    int64_t y = static_cast<int64_t>(slot.rawY) + mouse.lLastY;
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x > desktop.right) x = desktop.right;
-    if (y > desktop.bottom) y = desktop.bottom;
-    slot.rawX = static_cast<int32_t>(x);
-    slot.rawY = static_cast<int32_t>(y);
-}
-
-// OnGunButton takes client coordinates; the raw aim is on the screen. Converting here makes the
-// trigger pull's second write agree with the screen-coordinate write just before it.
-POINT RawAimInClient(const PlayerSlot& slot) {
-    POINT point = {slot.rawX, slot.rawY};
-    platform::ScreenToClient(shimState.gameWindow, &point);
-    return point;
 }
 
 void ReadRawReport(LPARAM lParam) {
@@ -158,7 +96,7 @@ void ReadRawReport(LPARAM lParam) {
                         sizeof(RAWINPUTHEADER)) == kRawInputFailed) {
         return;
     }
-    for (int32_t player = 0; IsPlayer(player); ++player) {
+    for (int32_t player = 0; IsGunPlayer(player); ++player) {
         // A gun whose device was not found has none: reports without a device (input that other
         // programs inject) are no gun's.
         const HANDLE device = playerSlots[player].rawDevice;
@@ -191,29 +129,6 @@ LRESULT HandleRawMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes) {
-    PlayerSlot& slot = playerSlots[player];
-    const USHORT buttons = mouse.usButtonFlags;
-    MoveRawAim(slot, mouse, absoluteAxes);
-    if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
-        WriteGunPosition(player, slot.rawX, slot.rawY, 1);
-    }
-    if (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) {
-        const POINT aim = RawAimInClient(slot);
-        OnGunButton(player, kTriggerButton, 1, aim.x, aim.y, buttons & RI_MOUSE_RIGHT_BUTTON_DOWN);
-    }
-    if (buttons & RI_MOUSE_LEFT_BUTTON_UP) {
-        OnGunButton(player, kTriggerButton, 0, 0, 0, 0);
-    }
-    if ((buttons & RI_MOUSE_RIGHT_BUTTON_DOWN) && !(buttons & RI_MOUSE_LEFT_BUTTON_DOWN)) {
-        const POINT aim = RawAimInClient(slot);
-        OnGunButton(player, kReloadButton, 1, aim.x, aim.y, 0);
-    }
-    if (buttons & RI_MOUSE_RIGHT_BUTTON_UP) {
-        OnGunButton(player, kReloadButton, 0, 0, 0, 0);
-    }
-}
-
 void HookGameWindow() {
     HWND window = platform::FindWindowA(shimState.windowClass, shimState.windowTitle);
     if (window == nullptr) return;
@@ -242,7 +157,7 @@ void HookGameWindow() {
 
     // A profile without players reads no gun: no registration, whose lack of legacy messages
     // would keep every click from the game.
-    if (!IsRawMode() || realLibrary.RegisterRawInputDevices == nullptr || !IsPlayer(0)) return;
+    if (!IsRawMode() || realLibrary.RegisterRawInputDevices == nullptr || !IsGunPlayer(0)) return;
     RAWINPUTDEVICE device = {};
     device.usUsagePage = kUsagePageGenericDesktop;
     device.usUsage = kUsageMouse;

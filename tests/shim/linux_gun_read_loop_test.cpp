@@ -15,6 +15,7 @@
 
 #include "event_records.h"
 #include "fake_aim_targets.h"
+#include "fake_overlapped.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 #include "shim_test.h"
@@ -30,8 +31,6 @@ const HMODULE kSelf = reinterpret_cast<HMODULE>(0x6000);
 constexpr char kNodePath[] = "Z:\\dev\\input\\event7";
 constexpr char kDescriptorPath[] = "Z:\\sys\\class\\input\\event7\\device\\device\\report_descriptor";
 const HANDLE kDescriptorHandle = reinterpret_cast<HANDLE>(0x900);
-constexpr ULONG_PTR kPending = 0x103;
-constexpr ULONG_PTR kCancelled = 0xC0000120;
 constexpr size_t kRecordSize = 16;
 // The kernel's queue for a gun with two axes: 8 frames of (1 + 2 + 7) records, to a power of two.
 constexpr size_t kKernelQueue = 128;
@@ -65,6 +64,7 @@ protected:
         lines.clear();
         pins.clear();
         canPin = true;
+        hasDescriptor = true;
         now = 50000;
         lastError = 0;
         thread = kGameThread;
@@ -112,7 +112,9 @@ protected:
         };
         fakes().CreateFileA = [this](LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
                                      DWORD flags, HANDLE) {
-            if (path == std::string(kDescriptorPath)) return kDescriptorHandle;
+            if (path == std::string(kDescriptorPath)) {
+                return hasDescriptor ? kDescriptorHandle : INVALID_HANDLE_VALUE;
+            }
             EXPECT_EQ(path, std::string(kNodePath));
             EXPECT_NE(flags & FILE_FLAG_OVERLAPPED, 0u);
             EXPECT_EQ(device, nullptr) << "opened twice";
@@ -132,17 +134,7 @@ protected:
         fakes().GetOverlappedResult = [this](HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes,
                                              BOOL) {
             EXPECT_EQ(file, device);
-            if (overlapped->Internal == kPending) {
-                lastError = ERROR_IO_INCOMPLETE;
-                return BOOL{0};
-            }
-            *bytes = static_cast<DWORD>(overlapped->InternalHigh);
-            if (overlapped->Internal != 0) {
-                lastError = overlapped->Internal == kCancelled ? ERROR_OPERATION_ABORTED
-                                                               : ERROR_DEVICE_NOT_CONNECTED;
-                return BOOL{0};
-            }
-            return BOOL{1};
+            return OverlappedResult(*overlapped, bytes, lastError);
         };
         fakes().CloseHandle = [this](HANDLE handle) {
             if (handle == kDescriptorHandle) return BOOL{1};
@@ -192,7 +184,7 @@ protected:
             overlapped->InternalHigh = *read;
             return BOOL{1};
         }
-        overlapped->Internal = kPending;
+        overlapped->Internal = kStatusPending;
         inFlight = overlapped;
         target = buffer;
         targetSize = size;
@@ -248,7 +240,7 @@ protected:
     void EndThread(DWORD which, bool cancelsItsReads) {
         ended.insert(which);
         if (cancelsItsReads && inFlight != nullptr && issuer == which) {
-            inFlight->Internal = kCancelled;
+            inFlight->Internal = kStatusCancelled;
             inFlight->InternalHigh = 0;
             inFlight = nullptr;
         }
@@ -280,6 +272,7 @@ protected:
     };
     std::vector<Pin> pins;
     bool canPin = true;
+    bool hasDescriptor = true;  // false: a device that is not HID (uinput, a gun's own driver)
     DWORD now = 50000;
     DWORD lastError = 0;
     DWORD thread = kGameThread;
@@ -382,6 +375,26 @@ TEST_F(LinuxGunReadLoopTest, AReadWhoseThreadEndedIsDroppedAndTheGunReadAgain) {
     PumpOn(kNewInputThread, dropAt + 300);
     EXPECT_EQ(playerSlots[0].triggerHeld, 1);
     EXPECT_EQ(playerSlots[0].rawX, Pixel(700, 1024));
+}
+
+// A gun without a report descriptor says so when it is opened; the reopen after a dropped read is
+// the same device, and says nothing more.
+TEST_F(LinuxGunReadLoopTest, AGunWithoutADescriptorSaysSoOnceAcrossADroppedRead) {
+    hasDescriptor = false;
+    thread = kInputThread;
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpOn(kInputThread, 50000);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("player 1's gun (/dev/input/event7) has no report descriptor"),
+              std::string::npos)
+        << lines[0];
+    EndThread(kInputThread, false);
+    const DWORD dropAt = 50000 + kLinuxGunStalledMilliseconds;
+    PumpsOn(kNewInputThread, dropAt);
+    ASSERT_EQ(dropped, 1);
+    PumpOn(kNewInputThread, dropAt + kLinuxGunStalledMilliseconds);
+    EXPECT_EQ(opens, 2) << "opened again";
+    EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
 }
 
 // A read whose thread lives on is left in flight however long the gun is quiet, and is looked at

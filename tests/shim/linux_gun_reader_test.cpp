@@ -9,6 +9,7 @@
 
 #include "event_records.h"
 #include "fake_aim_targets.h"
+#include "fake_overlapped.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 #include "shim_test.h"
@@ -22,8 +23,6 @@ using namespace fake;
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
 const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
 const HMODULE kNtdll = reinterpret_cast<HMODULE>(0x7000);
-constexpr ULONG_PTR kPending = 0x103;
-constexpr ULONG_PTR kFailedStatus = 0xC000000E;  // what a read of an unplugged device ends with
 
 // A gun that reports 0..1023: its descriptor must be read for the aim to come out right.
 const Bytes kSmallRangeGun = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15,
@@ -110,17 +109,7 @@ protected:
                                              BOOL) {
             ++resultCalls;
             EXPECT_NE(file, nullptr);
-            if (overlapped->Internal == kPending) {
-                lastError = ERROR_IO_INCOMPLETE;
-                return BOOL{0};
-            }
-            *bytes = static_cast<DWORD>(overlapped->InternalHigh);
-            if (overlapped->Internal != 0) {
-                lastError = overlapped->Internal == kFailedStatus ? ERROR_DEVICE_NOT_CONNECTED
-                                                                  : ERROR_OPERATION_ABORTED;
-                return BOOL{0};
-            }
-            return BOOL{1};
+            return OverlappedResult(*overlapped, bytes, lastError);
         };
         fakes().GetFileInternalIndex = [this](HANDLE file, ULONGLONG* index) {
             for (size_t i = 0; i < devices.size(); ++i) {
@@ -241,7 +230,7 @@ protected:
     void CancelReads() {
         for (FakeDevice& device : devices) {
             if (device.inFlight == nullptr) continue;
-            device.inFlight->Internal = 0xC0000120;  // cancelled
+            device.inFlight->Internal = kStatusCancelled;
             device.inFlight = nullptr;
         }
     }
@@ -275,7 +264,7 @@ protected:
                 overlapped->InternalHigh = bytes.size();
                 return BOOL{1};
             }
-            overlapped->Internal = kPending;
+            overlapped->Internal = kStatusPending;
             device.inFlight = overlapped;
             device.target = buffer;
             if (!device.queued.empty()) {
@@ -310,7 +299,7 @@ protected:
         FakeDevice& device = devices[player];
         device.present = false;
         if (device.inFlight != nullptr) {
-            device.inFlight->Internal = kFailedStatus;
+            device.inFlight->Internal = kStatusDeviceGone;
             device.inFlight = nullptr;
         }
     }
@@ -392,6 +381,58 @@ TEST_F(LinuxGunReaderTest, WithoutADescriptorTheCommonRangeIsUsed) {
     PumpLinuxGuns();
     EXPECT_EQ(playerSlots[1].rawX, 512);
     EXPECT_EQ(playerSlots[1].rawY, 768);
+}
+
+// A gun without a descriptor says so once per change: when it is first opened, and again only when
+// the device that comes back is another node, or had a descriptor the time before; not at each
+// reopen of the same device after an unplug.
+TEST_F(LinuxGunReaderTest, AGunWithoutADescriptorSaysSoOncePerChange) {
+    const char kEvent12[] = "Z:\\dev\\input\\event12";
+    const char kEvent13[] = "Z:\\dev\\input\\event13";
+    const char kDescriptor13[] = "Z:\\sys\\class\\input\\event13\\device\\device\\report_descriptor";
+    const struct {
+        const char* step;
+        const char* node;        // where the link leads when the gun is back
+        const char* descriptor;  // that node's descriptor, or null: none
+        bool said;               // whether the reopen says that it has none
+    } steps[] = {
+        {"back at the same node", kEvent12, nullptr, false},
+        {"back at the same node again", kEvent12, nullptr, false},
+        {"back at another node", kEvent13, nullptr, true},
+        {"back with a descriptor", kEvent13, kDescriptor13, false},
+        {"back without one again", kEvent13, nullptr, true},
+    };
+    const auto said = [this] {
+        int count = 0;
+        for (const std::string& line : lines) {
+            if (line.find("player 2's gun (/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse) "
+                          "has no report descriptor") != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    saved[0].clear();
+    devices[1].descriptorPath.clear();
+    ASSERT_TRUE(StartLinuxGunReading());
+    PumpLinuxGuns();
+    ASSERT_EQ(said(), 1) << ::testing::PrintToString(lines);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const int before = said();
+        Unplug(1);
+        PumpLinuxGuns();
+        ASSERT_EQ(devices[1].handle, nullptr);
+        devices[1].present = true;
+        devices[1].nodePath = step.node;
+        devices[1].descriptorPath = step.descriptor != nullptr ? step.descriptor : "";
+        now += kLinuxGunRetryMilliseconds;
+        PumpLinuxGuns();
+        ASSERT_NE(devices[1].handle, nullptr) << "open again";
+        EXPECT_EQ(said() - before, step.said ? 1 : 0) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(lines.back().find("is read again") != std::string::npos) << lines.back();
+    }
+    CancelReads();
 }
 
 // A gun named by a link is read from the event node that the link leads to, found from the
