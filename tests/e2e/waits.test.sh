@@ -2,7 +2,7 @@
 # Host checks of the test bed's waits, which every end-to-end script relies on: each ends as soon
 # as what it waits for is there (a line in a file, a poll of the game, the virtual gun's answer),
 # counts only what came after its mark, ends at once when the program it watches has ended, and
-# gives up at its limit. None of them needs Wine or X.
+# gives up at its limit. None of them needs Wine or X; they run where the end-to-end scripts run.
 set -uo pipefail
 source "$(dirname "$0")/lib/testbed.sh"
 source "$(dirname "$0")/lib/gallery.sh"
@@ -39,8 +39,11 @@ later 0.6 "printf 'dy now\r\nready again\r\n' >>'$f'"
 line=$(tb_wait_file "$f" '^ready' 5); rc=$?
 check "tb_wait_file finds the first whole matching line, without its CR" \
     '[ "$rc" = 0 ] && [ "$line" = "ready now" ]'
+# Limits are stretched on a slow machine (the lab's guest): 1 s is $(tb_seconds 1) s there.
+limit_ms=$(($(tb_seconds 1) * 1000))
 started=$(ms); tb_wait_file "$f" '^never' 1 >/dev/null; rc=$?; took=$(($(ms) - started))
-check "tb_wait_file gives up at its limit ($took ms for 1 s)" '[ "$rc" = 1 ] && [ "$took" -lt 2500 ]'
+check "tb_wait_file gives up at its limit ($took ms for $limit_ms)" \
+    '[ "$rc" = 1 ] && [ "$took" -ge "$limit_ms" ] && [ "$took" -lt $((limit_ms + 1500)) ]'
 
 # The game's log: polls, and lines between them.
 GAL_LOG=$work/gallery.log
