@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "linux_device_paths.h"
 #include "linux_files.h"
 #include "linux_input_devices.h"
 #include "linux_input_names.h"
@@ -29,7 +30,26 @@ std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinu
     if (!seesLinux) {
         return who + quoted + " is a Linux input device, which the shim opens only under Wine";
     }
-    const config::DeviceOpening opening = config::OpenLinuxInputDevice(saved);
+    const std::string notPresent = who + "its device is not present (Player" + std::to_string(player) + "Device=" +
+                                   quoted + "); plug the gun in, or choose another in MorvaneConfig.exe";
+    // A link is followed before anything is opened, as the shim does: only the event node that it
+    // leads to is opened, never the link (which may lead to any file, a serial port among them).
+    std::string node = saved;
+    if (config::EventNodeNumber(saved) < 0) {
+        const config::LinkTarget target = config::FollowInputLink(saved);
+        if (target.end == config::LinkEnd::kMissing) return notPresent;
+        if (target.end == config::LinkEnd::kElsewhere) {
+            return who + "its link " + quoted +
+                   " leads to no node of /dev/input, so to no event node; the shim reads only event nodes "
+                   "and does not open it";
+        }
+        if (config::EventNodeNumber(target.node) < 0) {
+            return who + "its link " + quoted + " leads to " + target.node +
+                   ", which is not an event node; the shim reads only event nodes and does not open it";
+        }
+        node = target.node;
+    }
+    const config::DeviceOpening opening = config::OpenLinuxInputDevice(node);
     switch (opening.access) {
         case config::DeviceAccess::kReadable: {
             const std::vector<std::string> listed = config::ListLinuxPointerDevices();
@@ -40,8 +60,7 @@ std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinu
                    ")";
         }
         case config::DeviceAccess::kMissing:
-            return who + "its device is not present (Player" + std::to_string(player) + "Device=" + quoted +
-                   "); plug the gun in, or choose another in MorvaneConfig.exe";
+            return notPresent;
         case config::DeviceAccess::kDenied:
             return who + quoted +
                    " is present but cannot be read: access denied (this user has no read permission on "

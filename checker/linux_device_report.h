@@ -8,7 +8,9 @@
 // Prints the Linux pointer devices present, each by its path and the text MorvaneConfig shows.
 void PrintLinuxPointerDevices();
 
-// What is known of player's gun saved as the Unix path saved: refused by the shim (and why);
-// present and readable; present but not readable (why, and the fix); or not present. seesLinux
+// What is known of player's gun saved as the Unix path saved: refused by the shim (and why: its
+// name, or, for a link, where it leads); present and readable; present but not readable (why, and
+// the fix); or not present. A link is followed without opening it, and only the event node that
+// it leads to is opened. seesLinux
 // is false on Windows, where no Linux device can be opened. One line, no line end.
 std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinux);

@@ -4,8 +4,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
+#include "linux_device_paths.h"
 #include "linux_files.h"
+#include "linux_link_posix.h"
+
+namespace checker {
+
+config::LinkTarget FollowLinkInto(const std::string& inputFolder, const std::string& link) {
+    using config::LinkEnd;
+    // Every link on the way is followed, and nothing is opened.
+    char* real = realpath(link.c_str(), nullptr);
+    if (!real) return {errno == ENOENT || errno == ENOTDIR ? LinkEnd::kMissing : LinkEnd::kElsewhere, {}};
+    const std::string target = real;
+    std::free(real);
+    real = realpath(inputFolder.c_str(), nullptr);
+    if (!real) return {LinkEnd::kElsewhere, {}};
+    const std::string folder = std::string(real) + "/";
+    std::free(real);
+    if (target.compare(0, folder.size(), folder) != 0 || target.size() == folder.size() ||
+        target.find('/', folder.size()) != std::string::npos) {
+        return {LinkEnd::kElsewhere, {}};
+    }
+    return {LinkEnd::kInputNode, inputFolder + "/" + target.substr(folder.size())};
+}
+
+}  // namespace checker
 
 namespace config {
 
@@ -41,6 +66,11 @@ std::optional<std::string> ReadLinuxFile(const std::string& path) {
     close(file);
     text.resize(total);
     return text;
+}
+
+LinkTarget FollowInputLink(const std::string& path) {
+    if (!IsOpenedInputDevice(path) || EventNodeNumber(path) >= 0) return {LinkEnd::kElsewhere, {}};
+    return checker::FollowLinkInto("/dev/input", path);
 }
 
 DeviceOpening OpenLinuxInputDevice(const std::string& path) {

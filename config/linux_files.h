@@ -32,6 +32,22 @@ struct DeviceOpening {
     unsigned long error;  // the system's error code where the open failed, else 0
 };
 
+// Where a link below /dev/input/by-id or /dev/input/by-path leads now, found without opening the
+// link: only an event node is ever opened for a gun (a mouseN node delivers no event records, and
+// a link may lead to any file, a serial port's among them).
+enum class LinkEnd {
+    kInputNode,  // a node of /dev/input: node names it ("/dev/input/event5", "/dev/input/mouse3")
+    kMissing,    // no such link, or one that leads to nothing (the gun is away)
+    kElsewhere,  // no node of /dev/input, or the link cannot be followed
+};
+struct LinkTarget {
+    LinkEnd end;
+    std::string node;  // for kInputNode
+};
+
+// Where the link at path (an accepted Linux input device name below by-id or by-path) leads.
+LinkTarget FollowInputLink(const std::string& path);
+
 // Opens the input device at path (an accepted Linux input device name) as the shim opens it, and
 // closes it again.
 DeviceOpening OpenLinuxInputDevice(const std::string& path);

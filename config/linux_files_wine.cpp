@@ -14,12 +14,35 @@ namespace {
 constexpr int kMaxFolderEntries = 4096;
 constexpr DWORD kMaxFileBytes = 4096;
 
+const char kInputFolder[] = "/dev/input";
+// Room for an entry's name: a Unix name has at most 255 bytes.
+constexpr DWORD kEntryNameCapacity = 256;
+
 std::string WinePath(const std::string& linuxPath) {
     std::string path = "Z:" + linuxPath;
     for (char& c : path) {
         if (c == '/') c = '\\';
     }
     return path;
+}
+
+// The name of the first entry of folder for which found(name, index) holds (index: the file index
+// that Wine gives the entry); nothing when none does or the folder cannot be listed. Only the
+// folder is opened, never an entry.
+template <typename Found>
+std::optional<std::string> FindFolderEntry(const std::string& folder, Found found) {
+    HANDLE listing = platform::CreateFileA(WinePath(folder).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::string> entry;
+    char name[kEntryNameCapacity];
+    ULONGLONG index = 0;
+    for (int count = 0; count < kMaxFolderEntries && !entry; ++count) {
+        if (!platform::QueryFolderEntry(listing, name, sizeof name, &index)) break;
+        if (found(std::string(name), index)) entry = name;
+    }
+    platform::CloseHandle(listing);
+    return entry;
 }
 
 }  // namespace
@@ -58,6 +81,27 @@ std::optional<std::string> ReadLinuxFile(const std::string& path) {
     platform::CloseHandle(file);
     text.resize(total);
     return text;
+}
+
+// Win32 cannot read a link, and opening it opens what it leads to; but Wine lists a link with the
+// file index (the inode) of the file it leads to, and each node of /dev/input with its own, so the
+// node whose index is the link's is the one that it leads to.
+LinkTarget FollowInputLink(const std::string& path) {
+    if (!IsOpenedInputDevice(path) || EventNodeNumber(path) >= 0) return {LinkEnd::kElsewhere, {}};
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1);
+    ULONGLONG linked = 0;
+    const auto link = FindFolderEntry(path.substr(0, slash), [&](const std::string& entry, ULONGLONG index) {
+        linked = index;
+        return entry == name;
+    });
+    // Wine lists no link that leads to nothing: the gun is away.
+    if (!link) return {LinkEnd::kMissing, {}};
+    const auto node = FindFolderEntry(kInputFolder, [&](const std::string& entry, ULONGLONG index) {
+        return index == linked && !entry.empty() && entry != "." && entry != "..";
+    });
+    if (!node) return {LinkEnd::kElsewhere, {}};
+    return {LinkEnd::kInputNode, std::string(kInputFolder) + "/" + *node};
 }
 
 DeviceOpening OpenLinuxInputDevice(const std::string& path) {

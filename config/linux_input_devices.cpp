@@ -90,7 +90,12 @@ std::vector<std::string> ListLinuxPointerDevices() {
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::string path = base + "/" + name;
-            if (EndsWith(name, kMouseLinkEnd) && IsOpenedInputDevice(path)) paths.push_back(path);
+            if (!EndsWith(name, kMouseLinkEnd) || !IsOpenedInputDevice(path)) continue;
+            // A link's name says nothing of where it leads: it is a gun only when it leads to an event
+            // node that is one.
+            const LinkTarget target = FollowInputLink(path);
+            const int event = target.end == LinkEnd::kInputNode ? EventNodeNumber(target.node) : -1;
+            if (event >= 0 && HasLeftButton(event)) paths.push_back(path);
         }
     }
     std::vector<std::pair<int, std::string>> events;  // number, path

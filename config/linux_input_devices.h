@@ -8,9 +8,10 @@
 namespace config {
 
 // The paths that PlayerNDevice saves for the pointers present: udev's links below
-// /dev/input/by-id and /dev/input/by-path whose names end in "-event-mouse", then the event nodes
-// /dev/input/eventN whose device has a left button (a gun's trigger). Each folder's names sorted,
-// event nodes by number. Only names that the shim opens are listed.
+// /dev/input/by-id and /dev/input/by-path whose names end in "-event-mouse" and that lead to such
+// an event node, then the event nodes /dev/input/eventN whose device has a left button (a gun's
+// trigger). Each folder's names sorted, event nodes by number. Only names that the shim opens are
+// listed, and no link is opened.
 std::vector<std::string> ListLinuxPointerDevices();
 
 // The text shown for a Linux input device path:

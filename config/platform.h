@@ -27,6 +27,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL CloseHandle(HANDLE handle);
+// The next entry of a folder opened by CreateFileA with FILE_FLAG_BACKUP_SEMANTICS, from ntdll's
+// NtQueryDirectoryFile (FileIdBothDirectoryInformation): its name and its file index, which Wine
+// gives as the inode of the file that the entry leads to (for a link, the file it leads to; a
+// link that leads to nothing is not listed). A name that does not fit into nameSize characters
+// with the terminator, or that is not ASCII, comes back empty. FALSE when no entry is left or the
+// folder cannot be read (ntdll is bound by name).
+BOOL QueryFolderEntry(HANDLE folder, LPSTR name, DWORD nameSize, ULONGLONG* index);
 
 // user32, Raw Input. Windows before XP lacks both functions, so the provider binds them by name
 // when first asked; while a function is missing, the call fails with (UINT)-1, the platform's own

@@ -1,6 +1,8 @@
 // The program's provider of the seam: each operation is the platform's own.
 #include "platform.h"
 
+#include <cstddef>
+
 namespace platform {
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
@@ -34,6 +36,70 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     return ::ReadFile(file, buffer, size, read, overlapped);
 }
 BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
+
+namespace {
+
+// ntdll's IO_STATUS_BLOCK and FILE_ID_BOTH_DIR_INFORMATION: the SDK's user-mode headers do not
+// declare them.
+struct StatusBlock {
+    LONG status;
+    ULONG_PTR information;
+};
+struct FolderEntryRecord {
+    ULONG nextEntryOffset;
+    ULONG fileIndex;
+    LARGE_INTEGER creationTime;
+    LARGE_INTEGER lastAccessTime;
+    LARGE_INTEGER lastWriteTime;
+    LARGE_INTEGER changeTime;
+    LARGE_INTEGER endOfFile;
+    LARGE_INTEGER allocationSize;
+    ULONG fileAttributes;
+    ULONG fileNameLength;  // in bytes
+    ULONG eaSize;
+    CCHAR shortNameLength;
+    WCHAR shortName[12];
+    LARGE_INTEGER fileId;
+    WCHAR fileName[1];
+};
+static_assert(offsetof(FolderEntryRecord, fileNameLength) == 60 && offsetof(FolderEntryRecord, fileId) == 96 &&
+              offsetof(FolderEntryRecord, fileName) == 104);
+
+}  // namespace
+
+BOOL QueryFolderEntry(HANDLE folder, LPSTR name, DWORD nameSize, ULONGLONG* index) {
+    // The mask (a UNICODE_STRING) is left out: every entry is given.
+    using Query = LONG(WINAPI*)(HANDLE, HANDLE, PVOID, PVOID, StatusBlock*, PVOID, ULONG, int, BOOLEAN, PVOID,
+                                BOOLEAN);
+    constexpr int kFileIdBothDirectoryInformation = 37;
+    // A Unix name has at most 255 bytes, so at most 255 UTF-16 units.
+    constexpr ULONG kNameUnits = 256;
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    const auto query = ntdll ? reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+                                   ::GetProcAddress(ntdll, "NtQueryDirectoryFile")))
+                             : nullptr;
+    if (!query || nameSize == 0) return FALSE;
+    union {
+        FolderEntryRecord entry;
+        unsigned char bytes[sizeof(FolderEntryRecord) + kNameUnits * sizeof(WCHAR)];
+    } record;
+    StatusBlock status = {};
+    // One entry a call; any status but success (no entry left is a warning, not an error) ends.
+    if (query(folder, nullptr, nullptr, nullptr, &status, &record, sizeof record, kFileIdBothDirectoryInformation,
+              TRUE, nullptr, FALSE) != 0) {
+        return FALSE;
+    }
+    const ULONG units = record.entry.fileNameLength / sizeof(WCHAR);
+    ULONG ascii = 0;
+    while (ascii < units && ascii < nameSize && ascii < kNameUnits && record.entry.fileName[ascii] > 0 &&
+           record.entry.fileName[ascii] < 0x80) {
+        name[ascii] = static_cast<char>(record.entry.fileName[ascii]);
+        ++ascii;
+    }
+    name[ascii == units && units < nameSize ? units : 0] = '\0';
+    *index = static_cast<ULONGLONG>(record.entry.fileId.QuadPart);
+    return TRUE;
+}
 
 namespace {
 

@@ -14,10 +14,20 @@ protected:
     void SetUp() override {
         ConfigTest::SetUp();
         files.Install(fakes());
-        files.AddDevice("/dev/input/by-id/usb-Lumtrax_Test_Gun_1-event-mouse");
+        files.AddDevice("/dev/input/event3");
+        files.AddFile("/sys/class/input/event3/device/modalias", "input:b0003v1234p5678e0111-e0,1,2,3,4,k110,r8,a0,1\n");
+        files.AddLink("/dev/input/by-id/usb-Lumtrax_Test_Gun_1-event-mouse", "../event3");
         files.AddDevice("/dev/input/event4", ERROR_ACCESS_DENIED);
         files.AddDevice("/dev/input/event5", 31);
         files.AddDevice("/dev/input/event6");  // no pointer: not listed, still openable
+    }
+    // The devices opened (their Win32 paths), not the folders listed nor the sysfs files read.
+    std::vector<std::string> DevicesOpened() const {
+        std::vector<std::string> devices;
+        for (const std::string& path : files.filesOpened()) {
+            if (path.rfind("Z:\\dev\\", 0) == 0) devices.push_back(path);
+        }
+        return devices;
     }
     fake::LinuxFiles files;
 };
@@ -27,43 +37,103 @@ TEST_F(LinuxGunReportTest, SaysWhetherTheSavedDeviceIsThereAndReadable) {
         const char* saved;
         bool seesLinux;
         const char* line;
+        const char* opened;  // the one device opened, if any: a refused path, and any path on Windows,
+                             // is never opened, and a link is not (the node that it leads to is)
     };
     const Case cases[] = {
         {"/dev/input/by-id/usb-Lumtrax_Test_Gun_1-event-mouse", true,
          "\"/dev/input/by-id/usb-Lumtrax_Test_Gun_1-event-mouse\" is present and readable (MorvaneConfig "
-         "shows \"Lumtrax Test Gun 1 (by-id)\")"},
+         "shows \"Lumtrax Test Gun 1 (by-id)\")",
+         "Z:\\dev\\input\\event3"},
         {"/dev/input/event6", true,
          "\"/dev/input/event6\" is present and readable (MorvaneConfig does not list it: no pointer with a "
-         "left button)"},
+         "left button)",
+         "Z:\\dev\\input\\event6"},
         {"/dev/input/event4", true,
          "player 2's gun gets no input: \"/dev/input/event4\" is present but cannot be read: access denied "
-         "(this user has no read permission on the device); see README: the udev rule for light guns"},
+         "(this user has no read permission on the device); see README: the udev rule for light guns",
+         "Z:\\dev\\input\\event4"},
         {"/dev/input/by-id/usb-Lumtrax_Test_Gun_2-event-mouse", true,
          "player 2's gun gets no input: its device is not present "
          "(Player2Device=\"/dev/input/by-id/usb-Lumtrax_Test_Gun_2-event-mouse\"); plug the gun in, or "
-         "choose another in MorvaneConfig.exe"},
+         "choose another in MorvaneConfig.exe",
+         nullptr},
         {"/dev/input/event5", true,
-         "player 2's gun gets no input: \"/dev/input/event5\" cannot be opened (system error 31)"},
+         "player 2's gun gets no input: \"/dev/input/event5\" cannot be opened (system error 31)",
+         "Z:\\dev\\input\\event5"},
         {"/dev/input/by-id/../../../etc/passwd", true,
          "player 2's gun gets no input: Player2Device \"/dev/input/by-id/../../../etc/passwd\" is not a "
-         "link directly below /dev/input/by-id or /dev/input/by-path, so the shim does not open it"},
+         "link directly below /dev/input/by-id or /dev/input/by-path, so the shim does not open it",
+         nullptr},
         {"/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse:COM1", true,
          "player 2's gun gets no input: Player2Device "
          "\"/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.0-event-mouse:COM1\" names a DOS device (CON, NUL, "
-         "AUX, PRN, COM1-9, LPT1-9), which Wine would open in place of the file, so the shim does not open it"},
+         "AUX, PRN, COM1-9, LPT1-9), which Wine would open in place of the file, so the shim does not open it",
+         nullptr},
         {"/dev/input/mouse0", false,
          "player 2's gun gets no input: Player2Device \"/dev/input/mouse0\" is neither /dev/input/eventN "
-         "nor a link below /dev/input/by-id or /dev/input/by-path, so the shim does not open it"},
+         "nor a link below /dev/input/by-id or /dev/input/by-path, so the shim does not open it",
+         nullptr},
         {"/dev/input/event6", false,
          "player 2's gun gets no input: \"/dev/input/event6\" is a Linux input device, which the shim "
-         "opens only under Wine"},
+         "opens only under Wine",
+         nullptr},
     };
     for (const Case& c : cases) {
         files.openings.clear();
         EXPECT_EQ(c.line, DescribeLinuxGun(2, c.saved, c.seesLinux)) << c.saved;
-        // A refused path, and any path on Windows, is never opened.
-        const bool opens = c.seesLinux && ClassifyDeviceName(c.saved).kind == DeviceNameKind::kLinuxInput;
-        EXPECT_EQ(opens, !files.openings.empty()) << c.saved;
+        EXPECT_EQ(c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}, DevicesOpened())
+            << c.saved;
+        EXPECT_EQ(0, files.openHandles()) << c.saved;
+    }
+}
+
+// A saved link is followed before anything is opened, as the shim follows it: a link that leads to
+// no event node is refused with where it leads, one that leads to nothing is a gun not present, and
+// only the event node that a link leads to is opened (its readability is that node's), never the
+// link, which may lead to any file.
+TEST_F(LinuxGunReportTest, ASavedLinkIsJudgedByTheNodeThatItLeadsTo) {
+    const std::string byId = "/dev/input/by-id/";
+    files.AddDevice("/dev/input/mouse3");
+    files.AddDevice("/dev/ttyS0");
+    files.AddLink(byId + "usb-Gun-if01-event-mouse", "../mouse3");
+    files.AddLink(byId + "usb-Serial-event-mouse", "/dev/ttyS0");
+    files.AddLink(byId + "usb-Gone-event-mouse", "../event9");
+    files.AddLink(byId + "usb-Denied-event-mouse", "../event4");
+    files.AddLink(byId + "usb-Plain-event-mouse", "../event6");
+    struct Case {
+        std::string saved;
+        std::string line;
+        const char* opened;  // the one device opened, if any
+    };
+    const std::string who = "player 1's gun gets no input: ";
+    const Case cases[] = {
+        {byId + "usb-Gun-if01-event-mouse",
+         who + "its link \"" + byId + "usb-Gun-if01-event-mouse\" leads to /dev/input/mouse3, which is not an "
+               "event node; the shim reads only event nodes and does not open it",
+         nullptr},
+        {byId + "usb-Serial-event-mouse",
+         who + "its link \"" + byId + "usb-Serial-event-mouse\" leads to no node of /dev/input, so to no event "
+               "node; the shim reads only event nodes and does not open it",
+         nullptr},
+        {byId + "usb-Gone-event-mouse",
+         who + "its device is not present (Player1Device=\"" + byId +
+             "usb-Gone-event-mouse\"); plug the gun in, or choose another in MorvaneConfig.exe",
+         nullptr},
+        {byId + "usb-Denied-event-mouse",
+         who + "\"" + byId + "usb-Denied-event-mouse\" is present but cannot be read: access denied (this user has "
+               "no read permission on the device); see README: the udev rule for light guns",
+         "Z:\\dev\\input\\event4"},
+        {byId + "usb-Plain-event-mouse",
+         "\"" + byId + "usb-Plain-event-mouse\" is present and readable (MorvaneConfig does not list it: no "
+         "pointer with a left button)",
+         "Z:\\dev\\input\\event6"},
+    };
+    for (const Case& c : cases) {
+        files.openings.clear();
+        EXPECT_EQ(c.line, DescribeLinuxGun(1, c.saved, true)) << c.saved;
+        EXPECT_EQ(c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}, DevicesOpened())
+            << c.saved;
         EXPECT_EQ(0, files.openHandles()) << c.saved;
     }
 }

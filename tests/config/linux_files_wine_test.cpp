@@ -52,6 +52,52 @@ TEST_F(WineFilesTest, OpeningAGunTellsReadableMissingAndDeniedApart) {
     }
 }
 
+// A link is followed by listing folders only: Wine lists a link with the index of the file that it
+// leads to. Nothing that a link leads to is opened, whatever it is.
+TEST_F(WineFilesTest, ALinkIsFollowedToTheNodeOfDevInputThatItLeadsToWithoutOpeningIt) {
+    using config::LinkEnd;
+    files.AddDevice("/dev/input/event5");
+    files.AddDevice("/dev/input/mouse3");
+    files.AddDevice("/dev/ttyS0");
+    const std::string byId = "/dev/input/by-id/";
+    files.AddLink(byId + "usb-Gun-event-mouse", "../event5");
+    files.AddLink(byId + "usb-Gun-if01-event-mouse", "../mouse3");
+    files.AddLink(byId + "usb-Absolute-event-mouse", "/dev/input/event5");
+    files.AddLink(byId + "usb-Chain-event-mouse", "usb-Gun-event-mouse");
+    files.AddLink(byId + "usb-Serial-event-mouse", "/dev/ttyS0");
+    files.AddLink(byId + "usb-Folder-event-mouse", "..");
+    files.AddLink(byId + "usb-Gone-event-mouse", "../event9");  // the gun is unplugged
+    files.AddDevice(byId + "usb-Node-event-mouse");             // a node in the folder, no link
+    struct Case {
+        std::string path;
+        LinkEnd end;
+        const char* node;
+    };
+    const Case cases[] = {
+        {byId + "usb-Gun-event-mouse", LinkEnd::kInputNode, "/dev/input/event5"},
+        {byId + "usb-Absolute-event-mouse", LinkEnd::kInputNode, "/dev/input/event5"},
+        {byId + "usb-Chain-event-mouse", LinkEnd::kInputNode, "/dev/input/event5"},
+        {byId + "usb-Gun-if01-event-mouse", LinkEnd::kInputNode, "/dev/input/mouse3"},
+        {byId + "usb-Serial-event-mouse", LinkEnd::kElsewhere, ""},
+        {byId + "usb-Folder-event-mouse", LinkEnd::kElsewhere, ""},
+        {byId + "usb-Node-event-mouse", LinkEnd::kElsewhere, ""},
+        {byId + "usb-Gone-event-mouse", LinkEnd::kMissing, ""},
+        {byId + "usb-None-event-mouse", LinkEnd::kMissing, ""},
+        {"/dev/input/by-path/pci-0-event-mouse", LinkEnd::kMissing, ""},  // no by-path folder at all
+        // Not links that the shim opens: nothing is looked at.
+        {"/dev/input/event5", LinkEnd::kElsewhere, ""},
+        {byId + "COM1.x-event-mouse", LinkEnd::kElsewhere, ""},
+    };
+    for (const Case& c : cases) {
+        files.openings.clear();
+        const config::LinkTarget target = config::FollowInputLink(c.path);
+        EXPECT_EQ(c.end, target.end) << c.path;
+        EXPECT_EQ(c.node, target.node) << c.path;
+        EXPECT_EQ(std::vector<std::string>{}, files.filesOpened()) << c.path;
+        EXPECT_EQ(0, files.openHandles()) << c.path;
+    }
+}
+
 TEST_F(WineFilesTest, AFileIsReadWholeAcrossShortReadsAndUpTo4KiB) {
     files.AddFile("/sys/class/input/event3/device/name", "Lumtrax Test Gun\n");
     files.AddFile("/sys/class/input/event3/device/big", std::string(5000, 'x'));

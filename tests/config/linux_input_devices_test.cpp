@@ -35,18 +35,19 @@ protected:
 };
 
 TEST_F(LinuxDevicesTest, ListsTheEventLinksOfPointersAndTheEventNodesWithALeftButton) {
+    // Every link leads to the gun's event node: only its name keeps it out, or lets it in.
     for (const char* link : {"usb-Lumtrax_Test_Gun_2-event-mouse", "usb-Lumtrax_Test_Gun_1-event-mouse",
                              "usb-Lumtrax_Test_Gun_1-mouse",        // the mouse-protocol node
                              "usb-Some_Keyboard-event-kbd", "usb-Pad-event-joystick",
                              "usb-Odd Name-event-mouse",            // a name that the shim refuses
                              // Names that Wine would open as a serial or parallel port.
                              "usb-Gun:LPT1.x-event-mouse", "com1.Gun-event-mouse"}) {
-        files.AddDevice(kById + std::string(link));
+        files.AddLink(kById + std::string(link), "../event10");
     }
     for (const char* link : {"pci-0000:00:14.0-usb-0:2:1.0-event-mouse", "pci-0000:00:14.0-usb-0:2:1.0-mouse",
                              "pci-0000:00:14.0-usb-0:2:1.0:AUX.-event-mouse",
                              "platform-i8042-serio-0-event-kbd"}) {
-        files.AddDevice(kByPath + std::string(link));
+        files.AddLink(kByPath + std::string(link), "../event10");
     }
     AddEventNode(files, 10, kGunModalias, "Lumtrax Test Gun\n");
     AddEventNode(files, 2, kMouseModalias, "Mouse\n");
@@ -64,6 +65,43 @@ TEST_F(LinuxDevicesTest, ListsTheEventLinksOfPointersAndTheEventNodesWithALeftBu
               }),
               config::ListLinuxPointerDevices());
     EXPECT_EQ(0, files.openHandles());
+}
+
+// A link is listed by where it leads, not by its name, and found without opening it: a link named
+// as an event link may lead to a mouse-protocol node, which delivers no event records, or to any
+// other file.
+TEST_F(LinuxDevicesTest, ALinkIsListedOnlyWhenItLeadsToTheEventNodeOfAPointer) {
+    struct Case {
+        const char* link;
+        const char* target;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"usb-Gun-event-mouse", "../event5", true},
+        {"usb-Absolute-event-mouse", "/dev/input/event5", true},
+        {"usb-Gun-if01-event-mouse", "../mouse3", false},
+        {"usb-Serial-event-mouse", "/dev/ttyS0", false},
+        {"usb-Gone-event-mouse", "../event9", false},     // leads to nothing
+        {"usb-Keyboard-event-mouse", "../event3", false},  // no left button
+        {"usb-Input-event-mouse", "..", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        fake::LinuxFiles own;
+        own.Install(fakes());
+        AddEventNode(own, 5, kGunModalias, "Lumtrax Test Gun\n");
+        AddEventNode(own, 3, kKeyboardModalias, "Keyboard\n");
+        own.AddDevice("/dev/input/mouse3");
+        own.AddDevice("/dev/ttyS0");
+        own.AddLink(kById + std::string(c.link), c.target);
+        std::vector<std::string> expected;
+        if (c.listed) expected.push_back(kById + std::string(c.link));
+        expected.push_back("/dev/input/event5");
+        EXPECT_EQ(expected, config::ListLinuxPointerDevices());
+        // Only sysfs files are read: no device, and no link.
+        for (const std::string& path : own.filesOpened()) EXPECT_EQ(0u, path.rfind("Z:\\sys\\", 0)) << path;
+        EXPECT_EQ(0, own.openHandles());
+    }
 }
 
 TEST_F(LinuxDevicesTest, FoldersThatAreMissingListNothing) {
@@ -110,8 +148,8 @@ protected:
                          "Wine HID device");
         devices = {{kWineMouse}};
         linuxFiles.wine = true;
-        linuxFiles.AddDevice(kGunById);
-        linuxFiles.AddDevice(kGunByPath);
+        linuxFiles.AddLink(kGunById, "../event4");
+        linuxFiles.AddLink(kGunByPath, "../event4");
         AddEventNode(linuxFiles, 4, kGunModalias, "Lumtrax Test Gun\n");
     }
     void StartWith(const std::string& player1, const std::string& player2) {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # MorvaneConfig and MorvaneCheck.exe with two guns of one model plugged in as Linux input devices
 # (virtual USB guns, lib/guns.sh), in raw mode: MorvaneConfig lists each gun's links and event
-# node after Wine's mouse by readable names, saves the by-path links chosen for the two players
-# and selects them when opened again; the checker finds both guns readable, player 2's gone once
-# it is unplugged, and reports a saved path that the shim refuses.
+# node after Wine's mouse by readable names, but no link named as an event link that leads to a
+# mouse node, nor one whose name Wine opens as a DOS device; it saves the by-path links chosen for
+# the two players and selects them when opened again; the checker finds both guns readable,
+# refuses those links (the one by where it leads, the others by name) opening neither the links
+# nor a DOS device (Wine's +file trace), finds player 2's gun gone once it is unplugged, and
+# reports a saved path that the shim refuses.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -20,6 +23,16 @@ gun_start one --serial LTG0001
 gun_start two --serial LTG0002
 gun_usb_links one 1
 gun_usb_links two 2
+# Links named as udev names event links, which no list offers: one to gun two's mouse-protocol
+# node (a wrong rule or a hand-made link), which delivers no event records, and two to gun one's
+# event node under names that Wine opens as a DOS device (COM1, the serial port; NUL).
+# Not in a command substitution: the links' names must reach this shell.
+gun_mouse_link two 2>"$TB_WORK/mouse_link.err" || tb_fail "no mouse node for gun two: $(cat "$TB_WORK/mouse_link.err")"
+gun_link one COM1.x-event-mouse
+dos_com=$GUN_LINK
+gun_link one x-event-mouse:NUL
+dos_nul=$GUN_LINK
+tb_log "links not offered: ${GUN_MOUSE_LINK[two]} -> ${GUN_MOUSE[two]}; $dos_com, $dos_nul -> ${GUN_EVENT[one]}"
 
 # What the lists show after Wine's mouse, in order: the links by folder and name, then the event
 # nodes by number. The guns' texts are written out; another pointer of the guest (a device with
@@ -49,7 +62,7 @@ tb_log "expected Linux entries: ${entries[*]/#/|}"
 
 tb_log "--- MorvaneConfig: choose and save"
 dir=$(cfg_case_dir linux linux.ini "GUN=${GUN_EVENT[one]}")
-tb_check "both lists show Wine's mouse, then the guns; gun one saved by its event node is selected; gun one's and gun two's by-path entries saved, selected when opened again" \
+tb_check "both lists show Wine's mouse, then the guns (not the link to a mouse node, nor those with DOS device names); gun one saved by its event node is selected; gun one's and gun two's by-path entries saved, selected when opened again" \
     cfg_driver "$dir" linux "$(cfg_winpath "$dir")" "${GUN_NAME[one]} (${GUN_EVENT[one]##*/})" "$by_path_one" "$by_path_two" "${entries[@]}"
 tb_check "Player1Device and Player2Device hold the guns' by-path links, every other line kept" cfg_saved "$dir" \
     "General|UseConfig|Vortex" "General|MultiGun|raw" "General|Player1Device|${GUN_BY_PATH[one]}" \
@@ -57,8 +70,9 @@ tb_check "Player1Device and Player2Device hold the guns' by-path links, every ot
     "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1"
 
 # devices DIR: MorvaneCheck.exe --devices over DIR's Morvane.ini, as a player runs it there; its
-# lines for player 1 and 2 in PLAYER[1] and PLAYER[2].
+# lines for player 1 and 2 in PLAYER[1] and PLAYER[2], the paths that it lists in LISTED.
 declare -A PLAYER=()
+LISTED=
 devices() {
     local dir=$1 out
     cp "$TB_DIST/MorvaneCheck.exe" "$dir/"
@@ -68,7 +82,11 @@ devices() {
     sed 's/^/    /' <<<"$out" >&2
     PLAYER[1]=$(grep -m1 '^player 1: ' <<<"$out")
     PLAYER[2]=$(grep -m1 '^player 2: ' <<<"$out")
+    LISTED=$(sed -n 's/^  "\(.*\)"$/\1/p' <<<"$out")
 }
+# listed PATH / unlisted PATH: the last run listed PATH among the Linux pointer devices, or not.
+listed() { grep -qxF -- "$1" <<<"$LISTED"; }
+unlisted() { ! listed "$1"; }
 # says PLAYER TEXT...: that player's line holds each TEXT.
 says() {
     local line=${PLAYER[$1]} text
@@ -83,6 +101,39 @@ for player in 1 2; do
     tb_check "player $player's gun ${GUN_BY_PATH[$gun]} is present and readable" \
         says "$player" "\"${GUN_BY_PATH[$gun]}\" is present and readable"
 done
+
+tb_check "the checker lists gun one's by-id link, with MorvaneConfig's code" listed "${GUN_BY_ID[one]}"
+for link in "${GUN_MOUSE_LINK[two]}" "$dos_com" "$dos_nul"; do
+    tb_check "... and not $link" unlisted "$link"
+done
+
+# Saved links that the shim does not follow: each refused, and neither the link nor a DOS device
+# opened, as Wine's trace of every file opened by name shows. The trace has the opens of the run:
+# player 1's working link in the first profile is followed to its event node, which is opened.
+tb_log "--- saved links to a mouse node and with DOS device names, under Wine's +file trace"
+traced() {
+    local name=$1 player1=$2 player2=$3
+    mkdir -p "$TB_WORK/$name"
+    sed -e "s|^Player1Device=.*|Player1Device=$player1|" -e "s|^Player2Device=.*|Player2Device=$player2|" \
+        "$dir/Morvane.ini" >"$TB_WORK/$name/Morvane.ini"
+    TB_WINEDEBUG=+file devices "$TB_WORK/$name"
+    TRACE=$TB_WORK/$name/MorvaneCheck.exe.err
+}
+traced com "${GUN_BY_ID[one]}" "$dos_com"
+tb_check "player 1's by-id link is present and readable" says 1 "\"${GUN_BY_ID[one]}\" is present and readable"
+tb_check "... read from the event node that it leads to (the trace shows its open)" \
+    tb_opened "$TRACE" "$(tb_traced_path "${GUN_EVENT[one]}")"
+tb_check "... not from the link" tb_opens_none "$TRACE" "${GUN_BY_ID[one]##*/}"
+tb_check "player 2's link named COM1.x is refused by its name" \
+    says 2 "gets no input" "\"$dos_com\" names a DOS device" "so the shim does not open it"
+tb_check "... and neither that link nor COM1 or NUL is opened" tb_opens_none "$TRACE" "${dos_com##*/}" "${GUN_DOS_OPENS[@]}"
+traced nul "${GUN_MOUSE_LINK[two]}" "$dos_nul"
+tb_check "player 1's link to a mouse node is refused with where it leads" \
+    says 1 "gets no input" "its link \"${GUN_MOUSE_LINK[two]}\" leads to ${GUN_MOUSE[two]}, which is not an event node"
+tb_check "player 2's link named ...:NUL is refused by its name" \
+    says 2 "gets no input" "\"$dos_nul\" names a DOS device" "so the shim does not open it"
+tb_check "... and neither those links, the mouse node, nor COM1 or NUL is opened" tb_opens_none "$TRACE" \
+    "${GUN_MOUSE_LINK[two]##*/}" "$(tb_traced_path "${GUN_MOUSE[two]}")" "${dos_nul##*/}" "${GUN_DOS_OPENS[@]}"
 
 tb_log "--- gun two unplugged"
 gun_stop two

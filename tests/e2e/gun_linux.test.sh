@@ -6,7 +6,9 @@
 # mouse moves and fires neither; a gun that reports at 1000 Hz with its trigger held keeps it held
 # and ends where it last pointed; unplugging player 2's gun leaves player 1's working and the game
 # running, and plugging it back in brings it back. Then by-id links: one to a gun's event node is
-# read, one to a gun's mouse node is refused with its debug line.
+# read, one to a gun's mouse node is refused with its debug line; and two to a gun's event node
+# whose names Wine opens as a DOS device (COM1.x..., ...:NUL) are refused with theirs, the gun
+# fires nothing, and neither the links nor a DOS device is opened (Wine's +file trace).
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -60,6 +62,18 @@ gun_pull() {
     gun_send "$gun" "up $button" || tb_fail "gun $gun refused a release"
     gal_wait_line "$GUN_MARK" "^keyup code=$key "
     gal_wait_polls 2
+    GUN_SEEN=$(gal_since "$GUN_MARK")
+}
+
+# A pull of GUN's trigger at X,Y that the game is not to see: held for ten polls (no key to wait
+# for), then five more after the release.
+gun_unread_pull() {
+    local gun=$1 x=$2 y=$3
+    GUN_MARK=$(gal_poll)
+    gun_send "$gun" "move $x $y" && gun_send "$gun" "down 1" || tb_fail "gun $gun refused a pull"
+    gal_wait_polls 10
+    gun_send "$gun" "up 1" || tb_fail "gun $gun refused a release"
+    gal_wait_polls 5
     GUN_SEEN=$(gal_since "$GUN_MARK")
 }
 
@@ -173,13 +187,9 @@ TB_WINEDEBUG=+debugstr,warn+seh gal_start links "$TB_WORK/links.ini"
 shot1=$(gun_aim 4095 4095 3000 2000)
 gun_pull one 3000 2000 1 "$GAL_P1_FIRE"
 tb_check "player 1's gun, by its by-id link, fires at $shot1" gal_has "$GUN_SEEN" "^fire p=1 .* aim=$shot1 "
-mark=$(gal_poll)
-gun_send two "move 500 400" && gun_send two "down 1" || tb_fail "gun two refused a pull"
-gal_wait_polls 10
-gun_send two "up 1" || tb_fail "gun two refused a release"
-gal_wait_polls 5
+gun_unread_pull two 500 400
 tb_check "player 2's gun, by a link to its mouse node, fires nothing" \
-    gal_lacks "$(gal_since "$mark")" "^(fire p=2 |keydown code=$GAL_P2_FIRE )"
+    gal_lacks "$GUN_SEEN" "^(fire p=2 |keydown code=$GAL_P2_FIRE )"
 gal_stop
 tb_debug_lines "$GAL_DIR/$GAL_EXE.err" >"$TB_WORK/links.debug"
 sed 's/^/[links debug] /' "$TB_WORK/links.debug" >&2
@@ -187,4 +197,34 @@ refusal="Morvane: player 2's gun (${GUN_MOUSE_LINK[two]}) cannot be read: its li
 tb_check "player 2's link to a mouse node: one line says why it is not read" \
     test "$(grep -c "^Morvane: player 2's" "$TB_WORK/links.debug")" -eq 1 -a "$(grep "^Morvane: player 2's" "$TB_WORK/links.debug")" = "$refusal"
 tb_check "player 1's gun by its by-id link: no line" test "$(grep -c "^Morvane: player 1's" "$TB_WORK/links.debug")" -eq 0
+
+# Links to gun one's event node under names that Wine opens as a DOS device (COM1, the serial
+# port; NUL): the shim refuses both by name, and the game's trace of every file opened by name
+# (+file; it holds the game's own opens, its profile's among them) shows neither link nor device.
+tb_log "--- by-id links whose names are DOS devices"
+gun_link one COM1.x-event-mouse
+dos_com=$GUN_LINK
+gun_link one x-event-mouse:NUL
+dos_nul=$GUN_LINK
+gal_ini "$TB_WORK/dos.ini" General.MultiGun=raw "General.Player1Device=$dos_com" \
+    "General.Player2Device=$dos_nul" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0
+TB_WINEDEBUG=+debugstr,warn+seh,+file gal_start dos "$TB_WORK/dos.ini"
+gun_unread_pull one 2000 2000
+tb_check "gun one, named by those links, fires for nobody" \
+    gal_lacks "$GUN_SEEN" "^(fire p=|keydown code=($GAL_P1_FIRE|$GAL_P2_FIRE) )"
+gal_stop
+trace=$GAL_DIR/$GAL_EXE.err
+tb_debug_lines "$trace" >"$TB_WORK/dos.debug"
+sed 's/^/[dos debug] /' "$TB_WORK/dos.debug" >&2
+dos_line() {
+    printf "Morvane: player %d's gun gets no input: Player%dDevice \"%s\" names a DOS device (CON, NUL, AUX, PRN, COM1-9, LPT1-9), which Wine would open in place of the file\n" "$1" "$1" "$2"
+}
+for player in 1 2; do
+    link=$([ "$player" = 1 ] && echo "$dos_com" || echo "$dos_nul")
+    tb_check "player $player's link $link: one line says that its name is a DOS device" \
+        test "$(grep "^Morvane: player $player's" "$TB_WORK/dos.debug")" = "$(dos_line "$player" "$link")"
+done
+tb_check "the trace holds the game's opens (its profile)" tb_opened "$trace" 'dos\\Morvane.ini"'
+tb_check "neither link, nor COM1 or NUL, is opened" \
+    tb_opens_none "$trace" "${dos_com##*/}" "${dos_nul##*/}" "${GUN_DOS_OPENS[@]}"
 tb_finish

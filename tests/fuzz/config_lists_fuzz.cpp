@@ -85,8 +85,9 @@ std::vector<std::string> FuzzDeviceNames(fuzz::Input& in, RawInput& raw) {
     return names;
 }
 
-// Under Wine (one run in two): links and event nodes, some with a sysfs name and modalias of any
-// text. Returns the number of entries made below /dev/input.
+// Under Wine (one run in two): links (to event nodes, to a mouse node, to a serial port, to
+// nothing) and nodes, event nodes with a sysfs name and modalias of any text. Returns the number
+// of entries made below /dev/input.
 uint32_t FuzzLinuxFiles(fuzz::Input& in, fake::LinuxFiles& files) {
     files.wine = in.Bool();
     if (!files.wine) return 0;
@@ -96,7 +97,13 @@ uint32_t FuzzLinuxFiles(fuzz::Input& in, fake::LinuxFiles& files) {
         static const char* const kNames[] = {"usb-Gun_1-event-mouse", "pci-0-usb-0:1-event-mouse", "event3",
                                              "event12", "mouse0"};
         const std::string name = in.Bool() ? kNames[in.Below(5)] : in.CText(24);
-        files.AddDevice(kFolders[in.Below(3)] + name);
+        static const char* const kTargets[] = {"../event3", "../event12", "../mouse0", "/dev/ttyS0", "../event9"};
+        const std::string path = kFolders[in.Below(3)] + name;
+        if (in.Bool()) {
+            files.AddLink(path, kTargets[in.Below(5)]);
+        } else {
+            files.AddDevice(path);
+        }
         if (name.rfind("event", 0) == 0) {
             const std::string sys = "/sys/class/input/" + name + "/device/";
             files.AddFile(sys + "name", in.CText(40));
@@ -223,5 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(registry.openHandles() == 0);
     FUZZ_CHECK(linuxFiles.openHandles() == 0);
+    // The tool reads sysfs only: no device, nor anything that a link leads to, is opened.
+    for (const std::string& path : linuxFiles.filesOpened()) FUZZ_CHECK(path.rfind("Z:\\sys\\", 0) == 0);
     return 0;
 }

@@ -32,13 +32,22 @@
 #                                link would: /dev/input/by-id/usb-<name>_<serial>-if01-event-mouse;
 #                                sets GUN_MOUSE_LINK[GUN] and GUN_MOUSE[GUN] (/dev/input/mouseN);
 #                                1 (with the reason on stderr) when the gun has no mouse node
+#     gun_link GUN NAME          make a by-id link of any NAME (one that Wine would open as a DOS
+#                                device, say) leading to the gun's event node, as a hand-made link
+#                                would; sets GUN_LINK (its path)
 #     gun_descriptor GUN         path of its HID report descriptor in sysfs
+#
+# GUN_DOS_OPENS: COM1 and NUL as Wine's +file trace names them once it has taken a path for the
+# device (texts for tb_opens_none): the Win32 and the NT device path, each "\" doubled.
 #
 # Each gun's answers are kept in $TB_WORK/gun.GUN.out. Every gun, link and daemon started here
 # is ended or removed when the script exits (testbed's cleanup).
 
 declare -A GUN_EVENT=() GUN_HID=() GUN_PID=() GUN_FD=() GUN_BY_ID=() GUN_BY_PATH=() GUN_NAME=() GUN_SERIAL=()
 declare -A GUN_MOUSE=() GUN_MOUSE_LINK=()
+GUN_LINKS=()
+GUN_DOS_OPENS=('\\\\.\\COM1' '\\??\\COM1' '\\\\.\\NUL' '\\??\\NUL')
+GUN_LINK=
 GUN_UDEVD_PID=
 GUN_ANSWER=
 
@@ -182,13 +191,23 @@ gun_mouse_link() {
     ln -sfn "../$mouse" "${GUN_MOUSE_LINK[$gun]}"
 }
 
+gun_link() {
+    local gun=$1 name=$2 node=${GUN_EVENT[$1]:-}
+    [ -n "$node" ] || tb_fail "gun $gun is not plugged in"
+    mkdir -p /dev/input/by-id
+    GUN_LINK=/dev/input/by-id/$name
+    GUN_LINKS+=("$GUN_LINK")
+    ln -sfn "../${node##*/}" "$GUN_LINK"
+}
+
 gun_descriptor() { printf '/sys/class/input/%s/device/device/report_descriptor\n' "${GUN_EVENT[$1]##*/}"; }
 
 gun__cleanup() {
-    local gun
+    local gun link
     for gun in "${!GUN_PID[@]}"; do gun_stop "$gun"; done
     # The hand-made links too: later scripts in the same machine list /dev/input/by-id.
     for gun in "${!GUN_MOUSE_LINK[@]}"; do rm -f "${GUN_MOUSE_LINK[$gun]}"; done
+    for link in "${GUN_LINKS[@]}"; do rm -f "$link"; done
     if [ -n "$GUN_UDEVD_PID" ]; then
         kill -TERM "$GUN_UDEVD_PID" 2>/dev/null
     fi

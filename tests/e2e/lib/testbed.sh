@@ -85,6 +85,14 @@
 #     tb_debug_lines ERR             the debug strings (OutputDebugStringA) in the Wine log ERR of a
 #                                    program started with TB_WINEDEBUG=+debugstr,warn+seh, unescaped,
 #                                    one per line
+#     tb_opened ERR TEXT             in the Wine log ERR of a program started with TB_WINEDEBUG
+#                                    holding +file, a line that opens a file by name (kernelbase's
+#                                    CreateFileW, ntdll's NtCreateFile) holds TEXT (fixed, any case;
+#                                    Wine quotes names and doubles each "\": tb_traced_path)
+#     tb_opens_none ERR TEXT...      no such line holds any TEXT; 1 also when the log has no such
+#                                    line at all (no trace to judge by)
+#     tb_traced_path PATH            the Linux PATH as Wine's trace names it on the Z: drive, quoted:
+#                                    /dev/input/event5 -> Z:\\dev\\input\\event5"
 #     tb_cleanup                     end everything started (also run by the EXIT trap); first runs
 #                                    the functions a helper added to TB_CLEANUP_HOOKS
 #
@@ -496,6 +504,24 @@ for line in open(sys.argv[1], encoding="latin-1"):
         print(m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\n"))
 PY
 }
+
+# Taken whole first: a grep -q that stops early in a pipeline could fail its writer.
+tb__opens() { grep -aE ':(CreateFileW|NtCreateFile) ' "$1"; }
+
+tb_opened() {
+    local opens
+    opens=$(tb__opens "$1") && grep -aqiF -- "$2" <<<"$opens"
+}
+
+tb_opens_none() {
+    local err=$1 opens text patterns=()
+    shift
+    for text in "$@"; do patterns+=(-e "$text"); done
+    opens=$(tb__opens "$err") || return 1
+    ! grep -aqiF "${patterns[@]}" <<<"$opens"
+}
+
+tb_traced_path() { printf 'Z:%s"\n' "${1//\//\\\\}"; }
 
 tb_cleanup() {
     local rc=$? pid hook

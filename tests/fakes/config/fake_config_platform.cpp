@@ -50,6 +50,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     FAKE_CALL(ReadFile, file, buffer, size, read, overlapped);
 }
 BOOL CloseHandle(HANDLE handle) { FAKE_CALL(CloseHandle, handle); }
+BOOL QueryFolderEntry(HANDLE folder, LPSTR name, DWORD nameSize, ULONGLONG* index) {
+    FAKE_CALL(QueryFolderEntry, folder, name, nameSize, index);
+}
 UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT recordSize) {
     FAKE_CALL(GetRawInputDeviceList, list, count, recordSize);
 }

@@ -24,6 +24,7 @@ struct ConfigPlatform {
     std::function<HANDLE(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> CreateFileA;
     std::function<BOOL(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile;
     std::function<BOOL(HANDLE)> CloseHandle;
+    std::function<BOOL(HANDLE, LPSTR, DWORD, ULONGLONG*)> QueryFolderEntry;
     std::function<UINT(PRAWINPUTDEVICELIST, PUINT, UINT)> GetRawInputDeviceList;
     std::function<UINT(HANDLE, UINT, LPVOID, PUINT)> GetRawInputDeviceInfoA;
     std::function<LONG(HKEY, LPCSTR, DWORD, REGSAM, PHKEY)> RegOpenKeyExA;
