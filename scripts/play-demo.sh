@@ -83,7 +83,8 @@ grenade() {
     tb_button_up 3
 }
 act "player 1 throws a grenade (trigger with reload held)" '^grenade p=1 on ' grenade
-act "player 1's next reload ends the grenade" '^grenade p=1 off ' gal_pull 320 240 3 '^grenade p=1 off '
+# The grenade ends as this reload's button is released: held until the reload is seen.
+act "player 1's next reload ends the grenade" '^grenade p=1 off ' gal_pull 320 240 3 '^reload p=1 '
 sleep 0.6
 act "player 1 drops a bomb (two quick reloads)" '^bomb p=1 ' \
     timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
