@@ -40,10 +40,11 @@ line=$(tb_wait_file "$f" '^ready' 5); rc=$?
 check "tb_wait_file finds the first whole matching line, without its CR" \
     '[ "$rc" = 0 ] && [ "$line" = "ready now" ]'
 # Limits are stretched on a slow machine (the lab's guest): 1 s is $(tb_seconds 1) s there.
+# The deadline is kept in whole seconds ($SECONDS), so giving up may come up to 1 s early.
 limit_ms=$(($(tb_seconds 1) * 1000))
 started=$(ms); tb_wait_file "$f" '^never' 1 >/dev/null; rc=$?; took=$(($(ms) - started))
 check "tb_wait_file gives up at its limit ($took ms for $limit_ms)" \
-    '[ "$rc" = 1 ] && [ "$took" -ge "$limit_ms" ] && [ "$took" -lt $((limit_ms + 1500)) ]'
+    '[ "$rc" = 1 ] && [ "$took" -gt $((limit_ms - 1000)) ] && [ "$took" -lt $((limit_ms + 1500)) ]'
 
 # The game's log: polls, and lines between them.
 GAL_LOG=$work/gallery.log
