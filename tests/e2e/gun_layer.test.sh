@@ -17,6 +17,8 @@ polls_with_mouse() { grep '^poll n=' <<<"$1" | grep -vc 'mouse=0,0,0,00000000 .*
 polls_with_button() { grep '^poll n=' <<<"$1" | grep -vc 'mouse=[^ ]*,00000000 '; }
 polls_with_records() { grep '^poll n=' <<<"$1" | grep -vc ' mdata=0 '; }
 all_log() { tr -d '\r' <"$GAL_LOG"; }
+# A poll whose mouse state reads the left button down.
+left_down_poll='^poll n=.* mouse=[^ ]*,80[0-9a-f]{6} '
 
 # Cooperative level and cursor: the game asks for exclusive + foreground; the mouse is acquired,
 # the cursor count is one lower, and the pointer is not held in the window (exclusive mode would
@@ -38,7 +40,7 @@ for step in 1 2 3 4 5; do
     tb_move $((GAL_OX + 100 + step * 40)) $((GAL_OY + 100 + step * 20))
     sleep 0.05
 done
-gal_click 320 260 3 150
+gal_pull 320 260 3 "^keydown code=$GAL_P1_RELOAD "
 gal_wait_polls 10
 log=$(gal_since "$mark")
 tb_check "layer on: every poll reads a still mouse with no buttons and no buffered data" \
@@ -50,7 +52,7 @@ mark=$(gal_poll)
 gal_press F12 "$GAL_F12_DOWN"
 gal_wait_polls 10
 sleep 0.3
-gal_click 200 100 1 150
+gal_pull 200 100 1 "$left_down_poll"
 for step in 1 2 3; do
     tb_move $((GAL_OX + 300 + step * 30)) $((GAL_OY + 200))
     sleep 0.05
@@ -81,7 +83,7 @@ mark=$(gal_poll)
 gal_press F12 "$GAL_F12_DOWN"
 gal_wait_polls 10
 sleep 0.3
-gal_click 240 120 1 150
+gal_pull 240 120 1 "^keydown code=$GAL_P1_FIRE "
 gal_wait_polls 10
 gal_press F9 '^posted nonclient '
 gal_wait_polls 10

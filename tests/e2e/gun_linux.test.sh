@@ -130,14 +130,26 @@ tb_check "player 2's gun leaves player 1's aim" test "$(aim_of aim1)" = "$p1_bef
 gun_pull two 700 500 2 "$GAL_P2_RELOAD"
 tb_check "player 2's right button is player 2's reload" gal_has "$GUN_SEEN" "^keydown code=$GAL_P2_RELOAD "
 
-# Wine's own mouse, moved and clicked over the game, is neither gun.
+# Wine's own mouse, moved and clicked over the game, is neither gun. Its events reach the game's
+# window as Raw Input only; each is awaited there, and each button held for two polls.
+wine_mouse_event() {
+    local mark
+    mark=$(gal_poll)
+    timeout 5 xdotool "$@"
+    gal_await "$mark" '^dispatch WM_INPUT ' 10 || tb_log "the game's window got no Raw Input for: $*"
+    gal_wait_polls 2
+}
 aims_before="$(aim_of aim1) $(aim_of aim2)"
 mark=$(gal_poll)
-tb_move $((GAL_OX + 100)) $((GAL_OY + 100))
-tb_click $((GAL_OX + 300)) $((GAL_OY + 200)) 1 150
-tb_click $((GAL_OX + 300)) $((GAL_OY + 200)) 3 150
+wine_mouse_event mousemove $((GAL_OX + 100)) $((GAL_OY + 100))
+wine_mouse_event mousemove $((GAL_OX + 300)) $((GAL_OY + 200))
+for button in 1 3; do
+    wine_mouse_event mousedown $button
+    wine_mouse_event mouseup $button
+done
 gal_wait_polls 10
 log=$(gal_since "$mark")
+tb_check "Wine's mouse: the game's window got its moves and presses" test "$(gal_count "$log" '^dispatch WM_INPUT ')" -ge 6
 tb_check "Wine's mouse fires for nobody" gal_lacks "$log" "^(fire|keydown code=($GAL_P1_FIRE|$GAL_P2_FIRE|$GAL_P1_RELOAD|$GAL_P2_RELOAD) )"
 tb_check "Wine's mouse moves neither aim" test "$(aim_of aim1) $(aim_of aim2)" = "$aims_before"
 

@@ -26,7 +26,7 @@ tb_check "idle: every poll finds the sight parked at $parked" \
 # A shot: aimed at the poll that shows the trigger, still aimed at the poll that releases it (the
 # game reads the release where it shot), parked again at the poll after.
 mark=$(gal_poll)
-gal_click 200 100 1 150
+gal_pull 200 100 1 "^keydown code=$GAL_P1_FIRE "
 gal_wait_line "$mark" "^keyup code=$GAL_P1_FIRE "
 gal_wait_polls 3
 log=$(gal_since "$mark")
@@ -46,8 +46,8 @@ tb_check "auto reload: the game reloads in the poll it fires" gal_has "$log" "^r
 # NumPlayers 1: middle and X buttons reach the game as mouse messages; no player 2 keys.
 sleep 0.6
 mark=$(gal_poll)
-gal_click 400 300 2 150
-gal_click 400 300 8 150
+gal_pull 400 300 2 '^wndproc WM_MBUTTONDOWN '
+gal_pull 400 300 8 '^wndproc WM_XBUTTONDOWN '
 gal_wait_line "$mark" '^wndproc WM_XBUTTONDOWN '
 gal_wait_polls 10
 log=$(gal_since "$mark")

@@ -43,7 +43,7 @@ tb_check "the aim follows the pointer: $(gal_expect_aim 500 360) at client 500,3
 
 # A left press fires at the gun's point, at the poll after its report.
 sleep 0.6
-gal_act gal_click 260 180 1 150
+gal_act gal_pull 260 180 1 "^keydown code=$GAL_P1_FIRE "
 k=$(gal_first_poll "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE ")
 tb_check "left press: trigger key for player 1" test -n "$k"
 tb_check "left press: down once and up once" \
@@ -53,7 +53,7 @@ tb_check "left press: the game fires at $(gal_expect_aim 260 180)" \
 tb_check "left press: no legacy button message reaches the game" gal_lacks "$GAL_SEEN" '^wndproc WM_LBUTTON(DOWN|DBLCLK)'
 
 sleep 0.6
-gal_act gal_click 260 180 3 150
+gal_act gal_pull 260 180 3 "^keydown code=$GAL_P1_RELOAD "
 tb_check "right press: reload key for player 1" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
 
 # Player 2's device is not there: reports of Wine's mouse are not its own.

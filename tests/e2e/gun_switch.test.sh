@@ -34,7 +34,7 @@ for point in "200 100" "500 400"; do
     set -- $point
     aim=$(gal_expect_aim "$1" "$2")
     sleep 0.6
-    gal_act gal_click "$1" "$2" 1 150
+    gal_act gal_pull "$1" "$2" 1 "^keydown code=$GAL_P1_FIRE "
     check_press "trigger at $1,$2" 'WM_LBUTTONDOWN|WM_LBUTTONDBLCLK' $GAL_P1_FIRE 'WM_LBUTTON'
     k=$(gal_first_poll "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE ")
     tb_check "trigger at $1,$2: aim variables hold $aim at that poll" \
@@ -45,20 +45,20 @@ done
 
 # Reload: the right button.
 sleep 0.6
-gal_act gal_click 300 300 3 150
+gal_act gal_pull 300 300 3 "^keydown code=$GAL_P1_RELOAD "
 check_press "reload" 'WM_RBUTTONDOWN|WM_RBUTTONDBLCLK' $GAL_P1_RELOAD 'WM_RBUTTON'
 tb_check "reload: the game reloads" gal_has "$GAL_SEEN" '^reload p=1 '
 tb_check "reload: no trigger key" gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE "
 
 # Player 2: the middle button is its trigger (aim into player 2's variables), an X button its reload.
 sleep 0.6
-gal_act gal_click 400 300 2 150
+gal_act gal_pull 400 300 2 "^keydown code=$GAL_P2_FIRE "
 check_press "player 2 trigger" 'WM_MBUTTONDOWN|WM_MBUTTONDBLCLK' $GAL_P2_FIRE 'WM_MBUTTON'
 tb_check "player 2 trigger: the game fires for player 2 at $(gal_expect_aim 400 300)" \
     gal_has "$GAL_SEEN" "^fire p=2 .* aim=$(gal_expect_aim 400 300) "
 tb_check "player 2 trigger: player 1 untouched" gal_lacks "$GAL_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
 sleep 0.6
-gal_act gal_click 400 300 8 150
+gal_act gal_pull 400 300 8 "^keydown code=$GAL_P2_RELOAD "
 check_press "player 2 reload" 'WM_XBUTTONDOWN|WM_XBUTTONDBLCLK' $GAL_P2_RELOAD 'WM_XBUTTON'
 
 # Extra1: trigger pulled with the right button held. No trigger key; the grenade key stays on past
@@ -67,7 +67,7 @@ extra1_gesture() {
     tb_move $((GAL_OX + 300)) $((GAL_OY + 200))
     tb_button_down 3
     sleep 0.2
-    gal_click 300 200 1 150
+    gal_pull 300 200 1 "^keydown code=$GAL_P1_GRENADE "
     sleep 0.2
     tb_button_up 3
 }
@@ -80,7 +80,7 @@ tb_check "extra1: the pull still aims at $(gal_expect_aim 300 200)" \
     test "$(gal_field "$(gal_poll_line "${k:-0}")" aim1)" = "$(gal_expect_aim 300 200)"
 tb_check "extra1: still on after the held right button comes up" gal_lacks "$GAL_SEEN" "^keyup code=$GAL_P1_GRENADE "
 sleep 0.6
-gal_act gal_click 300 200 3 150
+gal_act gal_pull 300 200 3 "^keydown code=$GAL_P1_RELOAD "
 tb_check "extra1: the next right press is a plain reload" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
 tb_check "extra1: its release ends the grenade key" gal_has "$GAL_SEEN" "^keyup code=$GAL_P1_GRENADE "
 
@@ -88,18 +88,31 @@ tb_check "extra1: its release ends the grenade key" gal_has "$GAL_SEEN" "^keyup 
 # gets them. A loaded machine can hand the second to the game later than xdotool sent it: the
 # shim must then give two plain reloads, which is checked, and the gesture is made again until
 # one lands in the window (a few ms either side of 400 prove nothing and are made again too).
-right_downs() { grep -E '^dispatch WM_RBUTTON(DOWN|DBLCLK) ' <<<"$GAL_SEEN" | sed -nE 's/.* tick=([0-9]+) .*/\1/p'; }
+# The first press is short by design; when no keyboard poll came while it was down, no key could
+# show it, and the gesture is made again. The second is held until the game has read it.
+right_down='^dispatch WM_RBUTTON(DOWN|DBLCLK) '
+right_downs() { grep -E "$right_down" <<<"$GAL_SEEN" | sed -nE 's/.* tick=([0-9]+) .*/\1/p'; }
+extra2_gesture() {
+    local mark
+    mark=$(gal_poll)
+    timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3
+    gal_await "$mark" "$right_down" 10 2 || tb_log "the game's window got no second right press"
+    gal_wait_polls 2
+    timeout 5 xdotool mouseup 3
+}
 extra2_done=0
 for ((attempt = 1; attempt <= 20; attempt++)); do
     sleep 0.6
-    gal_act timeout 10 xdotool mousedown 3 sleep 0.12 mouseup 3 sleep 0.1 mousedown 3 sleep 0.15 mouseup 3
+    gal_act extra2_gesture
     mapfile -t downs < <(right_downs)
     if [ "${#downs[@]}" != 2 ]; then
         tb_check "extra2: the game's window got both right presses" false
         break
     fi
     gap=$((downs[1] - downs[0]))
-    if [ "$gap" -le 380 ]; then
+    if [ "$(gal_first_poll "$GAL_SEEN" "$right_down")" = "$(gal_first_poll "$GAL_SEEN" '^dispatch WM_RBUTTONUP ')" ]; then
+        tb_log "extra2: the game read its keyboard at no poll while the first press was down (this machine is slow); made again"
+    elif [ "$gap" -le 380 ]; then
         tb_check "extra2: the first press reloads, once" test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD ")" = 1
         tb_check "extra2: the second press ($gap ms later) gives the bomb key, down once and up once" \
             test "$(gal_count "$GAL_SEEN" "^keydown code=$GAL_P1_BOMB ")$(gal_count "$GAL_SEEN" "^keyup code=$GAL_P1_BOMB ")" = 11

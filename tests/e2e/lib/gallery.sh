@@ -27,8 +27,8 @@
 #     gal_since MARK              log lines after the poll numbered MARK
 #     gal_poll_line N             the log line of poll N
 #     gal_field LINE NAME         value of NAME=... in LINE
-#     gal_click X Y [BUTTON] [HOLD_MS]
-#                                 click at client point X,Y of the game window
+#     gal_pull X Y BUTTON REGEX   hold a mouse button at client point X,Y of the game window until
+#                                 the game logged REGEX and two more polls, as gal_press a key
 #     gal_expect_aim X Y          expected aim values for a press at client point X,Y: the profile
 #                                 maps the 640 x 480 client area onto 320 x 240 ("short")
 #     gal_parked_aim              expected aim values of a sight parked at the screen point 10000,10000
@@ -137,16 +137,17 @@ gal_wait_line() {
     gal_await "$1" "$2" 10 || true
 }
 
-# gal_await MARK REGEX SECS: the same wait, bounded by SECS (stretched); returns 1 when no such
-# line came, or at once when the game has ended. The lines counted are those gal_since MARK gives.
+# gal_await MARK REGEX SECS [COUNT]: the same wait, bounded by SECS (stretched), for COUNT such
+# lines (1 unless given); returns 1 when they did not come, or at once when the game has ended.
+# The lines counted are those gal_since MARK gives.
 gal_await() {
-    local mark=$1 regex=$2 deadline=$((SECONDS + $(tb_seconds "$3"))) from started=0
+    local mark=$1 regex=$2 deadline=$((SECONDS + $(tb_seconds "$3"))) want=${4:-1} from started=0
     # From the first poll numbered MARK or later, where the log has it already.
     from=$(awk -v mark="$mark" '/^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) { print NR; found = 1; exit } }
                                END { if (!found) print NR + 1 }' "$GAL_LOG")
     tb_follow "$GAL_LOG" "$from" "$GAL_PID"
     while tb_follow_line "$deadline"; do
-        if [ "$started" = 1 ] && [[ $TB_LINE =~ $regex ]]; then
+        if [ "$started" = 1 ] && [[ $TB_LINE =~ $regex ]] && ((--want == 0)); then
             tb_unfollow
             return 0
         fi
@@ -165,8 +166,6 @@ gal_since() {
 gal_poll_line() { grep -m1 "^poll n=$1 " < <(tr -d '\r' <"$GAL_LOG"); }
 
 gal_field() { sed -nE "s/.*(^| )$2=([^ ]*).*/\\2/p" <<<"$1"; }
-
-gal_click() { tb_click $((GAL_OX + $1)) $((GAL_OY + $2)) "${3:-1}" "${4:-150}"; }
 
 # The same arithmetic as the shim, in double precision: divide first, then scale, then truncate.
 gal_expect_aim() {
