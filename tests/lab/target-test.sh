@@ -58,6 +58,15 @@ if [ "${LUMTRAX_LAB_INSIDE:-0}" = 1 ]; then
     rc=$?
     [ "$rc" = 124 ] && [ "$limit" -gt 0 ] &&
         echo "--- ended at its time limit ($limit s); everything it started was ended with it" >>"$out"
+    # Ended by a signal that nothing here sends but the limit: say who was there and what the
+    # kernel said (an out-of-memory kill, say), while the try's processes still run.
+    if [ "$rc" -gt 128 ]; then
+        {
+            echo "--- ended by signal $((rc - 128)); the kernel's last words and the processes then:"
+            dmesg 2>/dev/null | tail -n 8
+            ps -eo pid,ppid,lstart,stat,rss,args 2>/dev/null | grep -iE '[w]ine|[.]exe' | head -n 20
+        } >>"$out"
+    fi
     # A try that starts what later tests share (LUMTRAX_TRY_LEAVES_RUNNING=1) leaves it running
     # when it passes; the test that stops it ends its group.
     if [ "$rc" != 0 ] || [ "${LUMTRAX_TRY_LEAVES_RUNNING:-0}" != 1 ]; then
