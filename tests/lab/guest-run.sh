@@ -20,13 +20,29 @@ echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
 # down), save every test program the cold start of Wine's services: 15 to 30 s a program under
 # emulation, against 2 to 4 s warm. The prefix is filled first, so the server reads its registry
 # (the tests' own fixture then finds it ready).
+# The tests start once the keeper's window exists: until then Wine's services are still starting,
+# and the one processor they share with the first tests can hold a test's exit past the second
+# that Wine's server waits before it kills a program that is ending (exit 137, measured).
 servers=()
 keeper=$build/tests/e2e/programs/wine_keeper.exe
+keeper_dir=$local/keeper
 for prefix in "$build/wineprefix"; do
     bash "$(dirname "$0")/../../scripts/make-wineprefix.sh" "$prefix" &&
         WINEPREFIX=$prefix WINEARCH=win32 wineserver -p && servers+=("$prefix") || continue
-    [ -f "$keeper" ] &&
-        (WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all DISPLAY= exec wine "$keeper" >/dev/null 2>&1 &)
+    if [ -f "$keeper" ]; then
+        mkdir -p "$keeper_dir"
+        rm -f "$keeper_dir/ready"
+        (cd "$keeper_dir" && WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all DISPLAY= \
+            exec wine "$keeper" ready >/dev/null 2>&1 </dev/null &)
+        # Naps by read -t on a fifo: a sleep program would cost the tests' processor a quarter
+        # second at each look.
+        mkfifo "$keeper_dir/nap" && exec 8<>"$keeper_dir/nap"
+        waited=$SECONDS
+        until [ -f "$keeper_dir/ready" ] || ((SECONDS - waited >= 120)); do read -r -t 0.5 -u 8 _; done
+        echo "guest: Wine's services up for the tests after $((SECONDS - waited)) s" \
+             "$([ -f "$keeper_dir/ready" ] || echo '(not up: the tests go on without them)')"
+        exec 8<&-
+    fi
 done
 "$@"
 rc=$?
