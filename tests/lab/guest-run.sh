@@ -20,9 +20,10 @@ echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
 # down), save every test program the cold start of Wine's services: 15 to 30 s a program under
 # emulation, against 2 to 4 s warm. The prefix is filled first, so the server reads its registry
 # (the tests' own fixture then finds it ready).
-# The tests start once the keeper's window exists: until then Wine's services are still starting,
-# and the one processor they share with the first tests can hold a test's exit past the second
-# that Wine's server waits before it kills a program that is ending (exit 137, measured).
+# The tests start once the keeper's window exists (at most 5 minutes): until then Wine's services
+# are still starting one after another (about 2 minutes under heavy load, measured), and the first
+# tests share the one processor with them: a test that had passed was once killed as it ended
+# (exit 137, with services still starting).
 servers=()
 keeper=$build/tests/e2e/programs/wine_keeper.exe
 keeper_dir=$local/keeper
@@ -38,7 +39,7 @@ for prefix in "$build/wineprefix"; do
         # second at each look.
         mkfifo "$keeper_dir/nap" && exec 8<>"$keeper_dir/nap"
         waited=$SECONDS
-        until [ -f "$keeper_dir/ready" ] || ((SECONDS - waited >= 120)); do read -r -t 0.5 -u 8 _; done
+        until [ -f "$keeper_dir/ready" ] || ((SECONDS - waited >= 300)); do read -r -t 0.5 -u 8 _; done
         echo "guest: Wine's services up for the tests after $((SECONDS - waited)) s" \
              "$([ -f "$keeper_dir/ready" ] || echo '(not up: the tests go on without them)')"
         exec 8<&-
