@@ -184,12 +184,23 @@ int Run(HINSTANCE instance, const Options& options) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRect(&frame, style, FALSE);
-    window = CreateWindowA(kWindowClass, kWindowTitle, style, 40, 40, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    // Wine waits for its desktop process only a few seconds and then fails a top-level window with
+    // ERROR_INVALID_WINDOW_HANDLE; a loaded machine can take longer, so that one error is waited
+    // out (the desktop answers in the end), and any other ends the game.
+    DWORD desktopWaits = 0;
+    for (;;) {
+        window = CreateWindowA(kWindowClass, kWindowTitle, style, 40, 40, frame.right - frame.left,
+                               frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+        const DWORD error = window ? 0 : GetLastError();
+        if (window || error != ERROR_INVALID_WINDOW_HANDLE) break;
+        if (desktopWaits++ == 0) Log("window waits for the desktop error=%lu", error);
+        Sleep(200);
+    }
     if (!window) {
         Log("window failed error=%lu", GetLastError());
         return 1;
     }
+    if (desktopWaits) Log("window after %lu tries", desktopWaits + 1);
     PlayStart();
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);

@@ -82,7 +82,7 @@ gal_launch() {
     GAL_PID=$TB_LAST_PID
     # The waits are for the window and the game's word, as long as the game runs. The game logs
     # when its window is shown; only then is X asked for it, as each look starts programs.
-    tb_wait_file "$GAL_LOG" '^(window |input failed)' 120 "$GAL_PID" >/dev/null
+    tb_wait_file "$GAL_LOG" '^(window (origin|failed)|input failed)' 120 "$GAL_PID" >/dev/null
     GAL_WID=$(tb_wait_window "$GAL_TITLE" 120 "$GAL_PID") || tb_fail "the game window did not appear"
     tb_focus "$GAL_WID"
     tb_wait_file "$GAL_LOG" '^(ready|input failed)' 120 >/dev/null || tb_fail "the game did not get ready"
