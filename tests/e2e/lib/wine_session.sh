@@ -71,11 +71,11 @@ case $action in
             echo "not needed here: outside the lab's guest each script starts its own Wine in seconds"
             exit 0
         fi
-        # Whatever fails, the scripts go on with prefixes of their own, told why.
-        if session_start >"$dir.log" 2>&1; then
-            cat "$dir.log"
+        # Whatever fails, the scripts go on with prefixes of their own, told why. Each step shows
+        # as it ends, so a start that its time limit ends still says how far it came.
+        if session_start 2>&1 | tee "$dir.log"; then
+            :
         else
-            cat "$dir.log"
             reason=$(tail -n1 "$dir.log")
             session_stop
             mkdir -p "$dir" && echo "$reason" >"$dir/start.log"
