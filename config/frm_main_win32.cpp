@@ -547,9 +547,16 @@ int Run(HINSTANCE instance) {
 
     for (int font = 0; font < 3; ++font) fonts[font] = MakeFont(scale, static_cast<Font>(font));
 
-    HWND window = CreateWindowExA(exStyle, kFrmMainClassName, kCaption, style, left, top, width, height, nullptr,
-                                  nullptr, instance, nullptr);
-    if (!window) return 1;
+    // Wine fails a top-level window with ERROR_INVALID_WINDOW_HANDLE when its desktop process does
+    // not answer within a few seconds, as on a busy machine; Windows never does. That one error is
+    // waited out for a minute before the program gives up.
+    HWND window = nullptr;
+    for (int tries = 0; !window; ++tries) {
+        window = CreateWindowExA(exStyle, kFrmMainClassName, kCaption, style, left, top, width, height, nullptr,
+                                 nullptr, instance, nullptr);
+        if (!window && (GetLastError() != ERROR_INVALID_WINDOW_HANDLE || tries == 300)) return 1;
+        if (!window) Sleep(200);
+    }
     view.window = window;
     // Also as the window's own icons, where the title bar and the task switcher look first.
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
