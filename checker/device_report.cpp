@@ -39,5 +39,16 @@ void PrintDeviceReport(const char* iniPath) {
                                      : DescribeLinuxGun(player, saved, seesLinux);
         std::printf("player %d: %s%s\n", player, line.c_str(),
                     raw ? "" : "; MultiGun is not \"raw\", so the shim does not use it");
+        if (!seesLinux) continue;
+        char codes[2][kNameCapacity];
+        const char* const keys[2] = {"Player%dTriggerCode", "Player%dReloadCode"};
+        for (int which = 0; which < 2; ++which) {
+            std::snprintf(key, sizeof key, keys[which], player);
+            platform::GetPrivateProfileStringA("General", key, "", codes[which], sizeof codes[which],
+                                               iniPath);
+        }
+        for (const std::string& nodeLine : DescribeLinuxGunNodesOf(player, saved, codes[0], codes[1])) {
+            std::printf("  %s\n", nodeLine.c_str());
+        }
     }
 }

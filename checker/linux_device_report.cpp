@@ -6,6 +6,7 @@
 
 #include "linux_device_paths.h"
 #include "linux_files.h"
+#include "linux_gun_nodes.h"
 #include "linux_input_devices.h"
 #include "linux_input_names.h"
 
@@ -69,4 +70,19 @@ std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinu
             break;
     }
     return who + quoted + " cannot be opened (system error " + std::to_string(opening.error) + ")";
+}
+
+std::vector<std::string> DescribeLinuxGunNodesOf(int player, const std::string& saved,
+                                                 const std::string& triggerValue,
+                                                 const std::string& reloadValue) {
+    if (ClassifyDeviceName(saved.c_str()).kind != DeviceNameKind::kLinuxInput) return {};
+    std::string node = saved;
+    if (config::EventNodeNumber(saved) < 0) {
+        const config::LinkTarget target = config::FollowInputLink(saved);
+        if (target.end != config::LinkEnd::kInputNode) return {};
+        node = target.node;
+    }
+    if (config::EventNodeNumber(node) < 0) return {};
+    if (config::OpenLinuxInputDevice(node).access != config::DeviceAccess::kReadable) return {};
+    return DescribeLinuxGunNodes(player, FindLinuxGunNodes(node), triggerValue, reloadValue);
 }

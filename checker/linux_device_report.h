@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Prints the Linux pointer devices present, each by its path and the text MorvaneConfig shows.
 void PrintLinuxPointerDevices();
@@ -14,3 +15,10 @@ void PrintLinuxPointerDevices();
 // it leads to is opened. seesLinux
 // is false on Windows, where no Linux device can be opened. One line, no line end.
 std::string DescribeLinuxGun(int player, const std::string& saved, bool seesLinux);
+
+// For a gun saved as a Unix path whose event node is present and readable: its event nodes and
+// their codes, and where the profile's trigger and reload codes (PlayerNTriggerCode and
+// PlayerNReloadCode as found, empty when not given) are (linux_gun_nodes.h). Nothing otherwise.
+std::vector<std::string> DescribeLinuxGunNodesOf(int player, const std::string& saved,
+                                                 const std::string& triggerValue,
+                                                 const std::string& reloadValue);

@@ -73,6 +73,14 @@ LinkTarget FollowInputLink(const std::string& path) {
     return checker::FollowLinkInto("/dev/input", path);
 }
 
+std::optional<std::string> LinkedFileIdentity(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    const std::string identity = real;
+    std::free(real);
+    return identity;
+}
+
 DeviceOpening OpenLinuxInputDevice(const std::string& path) {
     // Non-blocking, as a reader that must not wait for the gun's next event opens it.
     const int device = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -48,6 +48,12 @@ struct LinkTarget {
 // Where the link at path (an accepted Linux input device name below by-id or by-path) leads.
 LinkTarget FollowInputLink(const std::string& path);
 
+// What the link at path leads to, as a text that is the same for two links to one file and differs
+// for links to two (under Wine the file index with which Wine lists the link, on Linux the real
+// path); nothing when it leads nowhere. Nothing is opened but the link's folder. For the links of
+// /sys: /sys/class/input/eventN/device/device is the device that an event node hangs from.
+std::optional<std::string> LinkedFileIdentity(const std::string& path);
+
 // Opens the input device at path (an accepted Linux input device name) as the shim opens it, and
 // closes it again.
 DeviceOpening OpenLinuxInputDevice(const std::string& path);

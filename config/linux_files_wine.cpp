@@ -104,6 +104,19 @@ LinkTarget FollowInputLink(const std::string& path) {
     return {LinkEnd::kInputNode, std::string(kInputFolder) + "/" + *node};
 }
 
+std::optional<std::string> LinkedFileIdentity(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string name = path.substr(slash + 1);
+    ULONGLONG linked = 0;
+    const auto link = FindFolderEntry(path.substr(0, slash), [&](const std::string& entry, ULONGLONG index) {
+        linked = index;
+        return entry == name;
+    });
+    if (!link) return std::nullopt;
+    return std::to_string(linked);
+}
+
 DeviceOpening OpenLinuxInputDevice(const std::string& path) {
     const std::string winePath = WinePathOfDevice(path);
     if (winePath.empty() || winePath.size() >= MAX_PATH) return {DeviceAccess::kFailed, ERROR_PATH_NOT_FOUND};

@@ -69,18 +69,6 @@ void BeginDropping(InputEventDecoder& decoder) {
     ClearFrame(decoder);
 }
 
-// The gun's frame as of the decoder's state: the axes of its absolute position that are known. The
-// kernel sends only the axes that changed, so after an open one axis may come long before the
-// other; an axis not known yet is left out rather than taken as 0, and with neither known the
-// frame moves nothing.
-GunFrame FrameAtRest(const InputEventDecoder& decoder) {
-    GunFrame frame = {};
-    frame.absolute = decoder.absoluteKnown;
-    if (decoder.absoluteKnown & kAxisX) frame.x = decoder.absoluteX;
-    if (decoder.absoluteKnown & kAxisY) frame.y = decoder.absoluteY;
-    return frame;
-}
-
 bool EndFrame(InputEventDecoder& decoder, GunFrame& frame) {
     const uint32_t before = decoder.held;
     const uint32_t after = decoder.frameHeld;
@@ -110,14 +98,14 @@ bool EndFrame(InputEventDecoder& decoder, GunFrame& frame) {
     return true;
 }
 
-uint32_t GunButtonBit(uint16_t code) {
-    if (code == linux_input::kBtnLeft) return kGunTriggerBit;
-    if (code == linux_input::kBtnRight) return kGunReloadBit;
+uint32_t GunButtonBit(const InputEventDecoder& decoder, uint16_t code) {
+    if (code == decoder.triggerCode) return kGunTriggerBit;
+    if (code == decoder.reloadCode) return kGunReloadBit;
     return 0;
 }
 
 void ApplyKey(InputEventDecoder& decoder, uint16_t code, int32_t value) {
-    const uint32_t bit = GunButtonBit(code);
+    const uint32_t bit = GunButtonBit(decoder, code);
     if (bit == 0) return;
     // 2 is the kernel's auto-repeat of a held key: no change.
     if (value == 1) {
@@ -142,7 +130,24 @@ InputEvent ReadEventRecord(const uint8_t* record, EventRecordLayout layout) {
     return {Little16(event), Little16(event + 2), static_cast<int32_t>(Little32(event + 4))};
 }
 
-void ResetInputEventDecoder(InputEventDecoder& decoder) { decoder = InputEventDecoder{}; }
+void ResetInputEventDecoder(InputEventDecoder& decoder) {
+    const uint16_t trigger = decoder.triggerCode;
+    const uint16_t reload = decoder.reloadCode;
+    decoder = InputEventDecoder{};
+    decoder.triggerCode = trigger;
+    decoder.reloadCode = reload;
+}
+
+// The kernel sends only the axes that changed, so after an open one axis may come long before the
+// other; an axis not known yet is left out rather than taken as 0, and with neither known the
+// frame moves nothing.
+GunFrame FrameAtRest(const InputEventDecoder& decoder) {
+    GunFrame frame = {};
+    frame.absolute = decoder.absoluteKnown;
+    if (decoder.absoluteKnown & kAxisX) frame.x = decoder.absoluteX;
+    if (decoder.absoluteKnown & kAxisY) frame.y = decoder.absoluteY;
+    return frame;
+}
 
 bool AcceptEventRead(InputEventDecoder& decoder, const uint8_t* bytes, size_t length) {
     // A read of nothing says nothing.

@@ -49,10 +49,11 @@ struct InputEvent {
 // The record at `record` (whole, little-endian, in `layout`).
 InputEvent ReadEventRecord(const uint8_t* record, EventRecordLayout layout);
 
-// A gun's buttons, as bits of GunFrame::pressed and ::released. BTN_LEFT is the trigger and
-// BTN_RIGHT the reload button, as a Raw Input gun's left and right buttons are; a gun's other
-// buttons (BTN_MIDDLE, BTN_SIDE, BTN_EXTRA: pedals, start, extra buttons) are not read, as raw
-// mode reads no middle or X button either.
+// A gun's buttons, as bits of GunFrame::pressed and ::released. The trigger and the reload button
+// are the codes that the decoder is given (BTN_LEFT and BTN_RIGHT unless the profile says
+// otherwise), as a Raw Input gun's left and right buttons are; a gun's other buttons (BTN_MIDDLE,
+// BTN_SIDE, BTN_EXTRA: pedals, start, extra buttons) are not read, as raw mode reads no middle or
+// X button either.
 constexpr uint32_t kGunTriggerBit = 1;
 constexpr uint32_t kGunReloadBit = 2;
 
@@ -87,10 +88,17 @@ struct InputEventDecoder {
     int32_t frameRelative = 0;   // a relative move came in this frame
     // Reads that could not be decoded (layout unknown or not fitting, torn records).
     uint32_t discardedReads = 0;
+    // The key codes of the trigger and the reload button (a frame's kGunTriggerBit, kGunReloadBit).
+    uint16_t triggerCode = linux_input::kBtnLeft;
+    uint16_t reloadCode = linux_input::kBtnRight;
 };
 
-// A fresh decoder, for a device that is opened (again).
+// A fresh decoder, for a device that is opened (again): its button codes stay.
 void ResetInputEventDecoder(InputEventDecoder& decoder);
+
+// The frame that leaves the gun where the decoder's device has put it and presses nothing: the
+// axes of its absolute position that are known, or a relative move of nothing.
+GunFrame FrameAtRest(const InputEventDecoder& decoder);
 
 // Takes one read's bytes: true when they can be decoded as whole records of the decoder's layout,
 // which the first decodable read decides. A read that cannot (its layout cannot be told, a torn

@@ -83,6 +83,25 @@ void ApplyFrame(int32_t player, const GunFrame& frame) {
     Report(player, report);
 }
 
+// Releases what the decoder holds into `frame`'s released buttons; the decoder starts afresh.
+void ReleaseInto(InputEventDecoder& decoder, GunFrame& frame) {
+    GunFrame released = {};
+    if (ReleaseHeldButtons(decoder, released)) frame.released |= released.released;
+    ResetInputEventDecoder(decoder);
+}
+
+// A frame of another node of the gun: its button changes, applied with the aim where the named
+// node has left it (a relative move of nothing would hold an aim past the desktop at its edge).
+void ApplySiblingFrame(int32_t player, const GunFrame& frame) {
+    if (frame.pressed == 0 && frame.released == 0) return;
+    GunFrame buttons = FrameAtRest(linuxGunSlots[player].decoder);
+    buttons.pressed = frame.pressed;
+    buttons.released = frame.released;
+    ApplyFrame(player, buttons);
+}
+
+bool IsSibling(int32_t sibling) { return sibling >= 0 && sibling < kLinuxGunSiblings; }
+
 }  // namespace
 
 RAWMOUSE RawReportOfFrame(const GunFrame& frame, const GunAxisRanges& ranges) {
@@ -99,10 +118,22 @@ RAWMOUSE RawReportOfFrame(const GunFrame& frame, const GunAxisRanges& ranges) {
     return mouse;
 }
 
+void SetLinuxGunCodes(int32_t player, uint16_t triggerCode, uint16_t reloadCode) {
+    if (player < 0 || player >= 2) return;
+    LinuxGunSlot& gun = linuxGunSlots[player];
+    gun.decoder.triggerCode = triggerCode;
+    gun.decoder.reloadCode = reloadCode;
+    for (InputEventDecoder& sibling : gun.siblingDecoders) {
+        sibling.triggerCode = triggerCode;
+        sibling.reloadCode = reloadCode;
+    }
+}
+
 void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t length) {
     if (player < 0 || player >= 2) return;
     LinuxGunSlot& gun = linuxGunSlots[player];
     ResetInputEventDecoder(gun.decoder);
+    for (InputEventDecoder& sibling : gun.siblingDecoders) ResetInputEventDecoder(sibling);
     gun.ranges = GunAxisRangesOf(reportDescriptor, length);
     gun.moving = 0;
 }
@@ -111,6 +142,21 @@ void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length) {
     if (!IsGunPlayer(player)) return;
     DecodeEventRead(linuxGunSlots[player].decoder, bytes, length,
                     [player](const GunFrame& frame) { ApplyFrame(player, frame); });
+}
+
+void GatherLinuxGunSiblingRead(int32_t player, int32_t sibling, const uint8_t* bytes,
+                               size_t length) {
+    if (!IsGunPlayer(player) || !IsSibling(sibling)) return;
+    DecodeEventRead(linuxGunSlots[player].siblingDecoders[sibling], bytes, length,
+                    [player](const GunFrame& frame) { ApplySiblingFrame(player, frame); });
+}
+
+void StopLinuxGunSibling(int32_t player, int32_t sibling) {
+    if (!IsGunPlayer(player) || !IsSibling(sibling)) return;
+    LinuxGunSlot& gun = linuxGunSlots[player];
+    GunFrame frame = {};
+    ReleaseInto(gun.siblingDecoders[sibling], frame);
+    ApplySiblingFrame(player, frame);
 }
 
 void ApplyLinuxGunMove(int32_t player) {
@@ -130,7 +176,9 @@ void StopLinuxGun(int32_t player) {
     if (!IsGunPlayer(player)) return;
     ApplyLinuxGunMove(player);
     LinuxGunSlot& gun = linuxGunSlots[player];
-    GunFrame frame = {};
-    if (ReleaseHeldButtons(gun.decoder, frame)) ApplyFrame(player, frame);
-    ResetInputEventDecoder(gun.decoder);
+    // One report lets go of all, with the aim where the named node has left it.
+    GunFrame frame = FrameAtRest(gun.decoder);
+    ReleaseInto(gun.decoder, frame);
+    for (InputEventDecoder& sibling : gun.siblingDecoders) ReleaseInto(sibling, frame);
+    if (frame.released != 0) ApplyFrame(player, frame);
 }

@@ -21,14 +21,21 @@
 #include "input_event_decoder.h"
 #include "platform_types.h"
 
+// The other event nodes of a gun's device that are read beside the one that the profile names, at
+// most: a HID gun has one node per top-level collection of its report descriptor (a mouse, a
+// keyboard, a gamepad), and its buttons may be on any of them.
+constexpr int32_t kLinuxGunSiblings = 3;
+
 struct LinuxGunSlot {
-    InputEventDecoder decoder;
+    InputEventDecoder decoder;  // the node that the profile names: the aim and buttons
     GunAxisRanges ranges;
     // The move that frames without a button change have made since the aim was last moved: the
     // newest absolute position, or the sum of relative moves. Applied once, by the next frame that
     // changes a button or by ApplyLinuxGunMove.
     GunFrame move = {};
     int32_t moving = 0;
+    // The other nodes of the gun's device: buttons only, the aim stays the named node's.
+    InputEventDecoder siblingDecoders[kLinuxGunSiblings];
 };
 
 // Index 0 for player 1, as playerSlots.
@@ -54,8 +61,22 @@ void ApplyLinuxGunMove(int32_t player);
 void FeedLinuxGun(int32_t player, const uint8_t* bytes, size_t length);
 
 // The device is gone (or closed to be opened again): the move gathered is applied, and a button
-// that it held is released, so that no key stays down in the game.
+// that it held, on any of its nodes, is released, so that no key stays down in the game.
 void StopLinuxGun(int32_t player);
+
+// The key codes of the player's trigger and reload button on every node of the gun (kept across
+// StartLinuxGun).
+void SetLinuxGunCodes(int32_t player, uint16_t triggerCode, uint16_t reloadCode);
+
+// The bytes of one completed read of another node of the player's gun (sibling, below
+// kLinuxGunSiblings), decoded on their own: its frames press and release the gun's buttons with the
+// aim where the named node has left it; their axes are not the aim's (a gamepad's stick, a second
+// pointer) and move nothing.
+void GatherLinuxGunSiblingRead(int32_t player, int32_t sibling, const uint8_t* bytes,
+                               size_t length);
+
+// That other node is gone (or closed): a button that it held is released; the named node reads on.
+void StopLinuxGunSibling(int32_t player, int32_t sibling);
 
 // The Raw Input mouse report that stands for one frame of a device with these axis ranges (an
 // absolute axis that the frame does not hold gets a value that means nothing).

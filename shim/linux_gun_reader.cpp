@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "debug_line.h"
+#include "input_event_decoder.h"
 #include "linux_gun.h"
+#include "linux_input_codes.h"
 #include "linux_input_link.h"
 #include "linux_input_names.h"
 #include "platform.h"
@@ -109,17 +111,76 @@ HANDLE OpenEventNode(const LinuxGunReader& gun, int32_t* number, DWORD* error,
     return device;
 }
 
+// Closes the gun's other nodes, which cancels their reads in flight: the gun is opened again no
+// sooner than a quarter of a second later (see LookAtRead), when whatever the system still writes
+// into their records as it cancels them has landed.
+void CloseSiblings(LinuxGunReader& gun) {
+    const int32_t count = gun.siblingCount;
+    gun.siblingCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        LinuxGunSibling& node = gun.siblings[i];
+        if (node.device != nullptr) platform::CloseHandle(node.device);
+        node.device = nullptr;
+        node.state = LinuxGunState::kNone;
+    }
+}
+
 // Called only once the gun's read has ended (failed, or read nothing): no read is in flight that
 // could still write into the buffer.
 void Close(int32_t player, LinuxGunReader& gun, DWORD error, DWORD now) {
     platform::CloseHandle(gun.device);
     gun.device = nullptr;
+    CloseSiblings(gun);
     gun.state = LinuxGunState::kClosed;
     gun.lastError = error;
     gun.retryAt = now + kLinuxGunRetryMilliseconds;
     StopLinuxGun(player);
     SendDebugLine("player %d's gun (%s) is gone: %s; it is read again when it comes back",
                   player + 1, gun.linuxPath, DescribeLinuxGunError(error));
+}
+
+// Opens the other event nodes of the gun's device (the named node is event node `named`), each for
+// overlapped reads. One that cannot be opened is passed over with a debug line: the gun plays on
+// from the rest.
+void OpenSiblings(int32_t player, LinuxGunReader& gun, int32_t named) {
+    int32_t numbers[kLinuxGunSiblings];
+    const int32_t found = FindSiblingEventNodes(named, numbers, kLinuxGunSiblings);
+    int32_t count = 0;
+    char opened[kLinuxGunSiblings * 24] = {};
+    for (int32_t i = 0; i < found && i < kLinuxGunSiblings; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/dev/input/event%d", static_cast<int>(numbers[i]));
+        char path[kPathCapacity];
+        HANDLE device = INVALID_HANDLE_VALUE;
+        if (WinePathOfInputDevice(name, path, sizeof path)) {
+            device = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        }
+        if (device == INVALID_HANDLE_VALUE || device == nullptr) {
+            SendDebugLine("player %d's gun (%s): its other node %s cannot be read: %s; the gun is "
+                          "read without it",
+                          player + 1, gun.linuxPath, name,
+                          DescribeLinuxGunError(platform::GetLastError()));
+            continue;
+        }
+        LinuxGunSibling& node = gun.siblings[count++];
+        node.eventNumber = numbers[i];
+        node.device = device;
+        node.overlapped = OVERLAPPED{};
+        node.state = LinuxGunState::kOpen;
+        const size_t used = std::strlen(opened);
+        std::snprintf(opened + used, sizeof opened - used, "%s%s", used == 0 ? "" : ", ", name);
+    }
+    gun.siblingCount = count;
+    if (found > kLinuxGunSiblings) {
+        SendDebugLine("player %d's gun (%s) has %d other nodes: only the first %d are read",
+                      player + 1, gun.linuxPath, static_cast<int>(found),
+                      static_cast<int>(kLinuxGunSiblings));
+    }
+    if (count > 0) {
+        SendDebugLine("player %d's gun (%s) is read with its other nodes: %s", player + 1,
+                      gun.linuxPath, opened);
+    }
 }
 
 // Opens the device; false, with the reason kept, when it cannot be. A failure that is a new change
@@ -164,15 +225,16 @@ bool Open(int32_t player, LinuxGunReader& gun, DWORD now) {
     gun.overlapped = OVERLAPPED{};
     gun.lastError = 0;
     gun.state = LinuxGunState::kOpen;
+    if (gun.readsSiblings != 0) OpenSiblings(player, gun, number);
     return true;
 }
 
 // The calling thread has issued the gun's read in flight: it is remembered, with a handle to it
 // (kept for the next reads it issues), so that a look at the read can tell whether it has ended.
-void NoteIssuer(LinuxGunReader& gun) {
+void NoteIssuer(LinuxGunReader& gun, DWORD& issuer, DWORD& lookAt) {
     const DWORD self = platform::GetCurrentThreadId();
-    gun.issuer = self;
-    gun.lookAt = platform::GetTickCount() + kLinuxGunStalledMilliseconds;
+    issuer = self;
+    lookAt = platform::GetTickCount() + kLinuxGunStalledMilliseconds;
     int32_t kept = 0;
     while (kept < kLinuxGunThreadsKept && gun.threadIds[kept] != self) ++kept;
     if (kept == 0 && gun.threads[0] != nullptr) return;
@@ -195,56 +257,64 @@ void NoteIssuer(LinuxGunReader& gun) {
 
 // Whether the thread that issued the gun's read in flight has ended, by its handle; false when it
 // is the calling thread or when no handle to it could be had.
-bool IssuerHasEnded(const LinuxGunReader& gun) {
-    if (gun.issuer == platform::GetCurrentThreadId()) return false;
+bool IssuerHasEnded(const LinuxGunReader& gun, DWORD issuer) {
+    if (issuer == platform::GetCurrentThreadId()) return false;
     for (int32_t kept = 0; kept < kLinuxGunThreadsKept; ++kept) {
-        if (gun.threadIds[kept] != gun.issuer || gun.threads[kept] == nullptr) continue;
+        if (gun.threadIds[kept] != issuer || gun.threads[kept] == nullptr) continue;
         return platform::WaitForSingleObject(gun.threads[kept], 0) == WAIT_OBJECT_0;
     }
     return false;
 }
 
-// Takes what the gun's reads have brought and starts the next read, as long as reads complete at
-// once, a bounded number of times; then moves the aim once for all that was taken.
-void Read(int32_t player, LinuxGunReader& gun) {
+// Takes what one node's reads have brought, handing the bytes to take(bytes, length), and starts
+// the next read, as long as reads complete at once, a bounded number of times. 0 while the node
+// reads on; else the error that ended it (a read of nothing: the device has ended, as a Unix read
+// that returns 0). The named node and the others alike (LinuxGunReader and LinuxGunSibling).
+template <typename Node, typename Take>
+DWORD ReadNode(LinuxGunReader& gun, Node& node, Take&& take) {
     for (int32_t taken = 0; taken < kLinuxGunReadsPerPump; ++taken) {
         DWORD bytes = 0;
-        if (gun.state == LinuxGunState::kReading) {
-            if (linux_gun_reader_detail::InFlight(gun.overlapped)) break;
-            if (!platform::GetOverlappedResult(gun.device, &gun.overlapped, &bytes, FALSE)) {
+        if (node.state == LinuxGunState::kReading) {
+            if (linux_gun_reader_detail::InFlight(node.overlapped)) break;
+            if (!platform::GetOverlappedResult(node.device, &node.overlapped, &bytes, FALSE)) {
                 const DWORD error = platform::GetLastError();
                 if (error == ERROR_IO_INCOMPLETE) break;
-                gun.state = LinuxGunState::kOpen;  // the failed read is over: nothing to cancel
+                node.state = LinuxGunState::kOpen;  // the failed read is over: nothing to cancel
                 // Cancelled because the thread that issued it ended (Windows cancels a thread's
                 // reads when it ends): the device is fine, and the next read goes out now.
                 if (error == ERROR_OPERATION_ABORTED) continue;
-                Close(player, gun, error, platform::GetTickCount());
-                return;
+                return error;
             }
         } else {
-            gun.overlapped = OVERLAPPED{};
-            if (!platform::ReadFile(gun.device, gun.buffer, sizeof gun.buffer, &bytes,
-                                    &gun.overlapped)) {
+            node.overlapped = OVERLAPPED{};
+            if (!platform::ReadFile(node.device, node.buffer, sizeof node.buffer, &bytes,
+                                    &node.overlapped)) {
                 const DWORD error = platform::GetLastError();
                 if (error == ERROR_IO_PENDING) {
-                    gun.state = LinuxGunState::kReading;
-                    NoteIssuer(gun);
+                    node.state = LinuxGunState::kReading;
+                    NoteIssuer(gun, node.issuer, node.lookAt);
                     break;
                 }
                 // Cancelled as it went out: tried again at the next poll or message.
                 if (error == ERROR_OPERATION_ABORTED) break;
-                Close(player, gun, error, platform::GetTickCount());
-                return;
+                return error;
             }
         }
-        gun.state = LinuxGunState::kOpen;
-        // A read of nothing: the device has ended (a Unix read that returns 0).
-        if (bytes == 0) {
-            Close(player, gun, ERROR_DEVICE_NOT_CONNECTED, platform::GetTickCount());
-            return;
-        }
-        GatherLinuxGunRead(player, gun.buffer,
-                           bytes <= sizeof gun.buffer ? bytes : sizeof gun.buffer);
+        node.state = LinuxGunState::kOpen;
+        if (bytes == 0) return ERROR_DEVICE_NOT_CONNECTED;
+        take(node.buffer, bytes <= sizeof node.buffer ? bytes : sizeof node.buffer);
+    }
+    return 0;
+}
+
+// Takes what the gun's named node has brought; then moves the aim once for all that was taken.
+void Read(int32_t player, LinuxGunReader& gun) {
+    const DWORD error = ReadNode(gun, gun, [player](const uint8_t* bytes, size_t length) {
+        GatherLinuxGunRead(player, bytes, length);
+    });
+    if (error != 0) {
+        Close(player, gun, error, platform::GetTickCount());
+        return;
     }
     ApplyLinuxGunMove(player);
 }
@@ -257,17 +327,64 @@ void Read(int32_t player, LinuxGunReader& gun) {
 // before the next read goes out there. Its held buttons are let go, as after a gap in its records,
 // and nothing is said: nothing changed for the player. (On Windows a thread's reads are cancelled
 // when it ends, and Read issues the next.)
-void LookAtRead(int32_t player, LinuxGunReader& gun) {
-    const DWORD now = platform::GetTickCount();
-    if (!Reached(now, gun.lookAt)) return;
-    gun.lookAt = now + kLinuxGunStalledMilliseconds;
-    if (!IssuerHasEnded(gun)) return;
+void DropReads(int32_t player, LinuxGunReader& gun, DWORD now) {
     platform::CloseHandle(gun.device);
     gun.device = nullptr;
+    CloseSiblings(gun);
     gun.state = LinuxGunState::kClosed;
     gun.lastError = 0;
     gun.retryAt = now + kLinuxGunStalledMilliseconds;
     StopLinuxGun(player);
+}
+
+// Whether a read in flight is due for a look (then the next look is set) and the thread that issued
+// it has ended.
+bool Stranded(const LinuxGunReader& gun, DWORD issuer, DWORD& lookAt, DWORD now) {
+    if (!Reached(now, lookAt)) return false;
+    lookAt = now + kLinuxGunStalledMilliseconds;
+    return IssuerHasEnded(gun, issuer);
+}
+
+void LookAtRead(int32_t player, LinuxGunReader& gun) {
+    const DWORD now = platform::GetTickCount();
+    if (Stranded(gun, gun.issuer, gun.lookAt, now)) DropReads(player, gun, now);
+}
+
+// One of the gun's other nodes failed: it is closed alone, its held buttons let go, and the gun
+// reads on from the rest; it is found again at the gun's next open.
+void CloseSibling(int32_t player, LinuxGunReader& gun, int32_t sibling, DWORD error) {
+    LinuxGunSibling& node = gun.siblings[sibling];
+    platform::CloseHandle(node.device);
+    node.device = nullptr;
+    node.state = LinuxGunState::kClosed;
+    StopLinuxGunSibling(player, sibling);
+    SendDebugLine("player %d's gun (%s): its other node /dev/input/event%d is gone: %s; the gun "
+                  "is read without it",
+                  player + 1, gun.linuxPath, static_cast<int>(node.eventNumber),
+                  DescribeLinuxGunError(error));
+}
+
+// Takes what the gun's other nodes have brought and starts their next reads; a read of theirs whose
+// thread has ended is dropped with the gun's, as the named node's is (LookAtRead).
+void ReadSiblings(int32_t player, LinuxGunReader& gun, bool look) {
+    using linux_gun_reader_detail::InFlight;
+    const int32_t count = gun.siblingCount;
+    for (int32_t i = 0; i < count; ++i) {
+        LinuxGunSibling& node = gun.siblings[i];
+        const LinuxGunState state = node.state;
+        if (state != LinuxGunState::kOpen && state != LinuxGunState::kReading) continue;
+        if (state == LinuxGunState::kReading && InFlight(node.overlapped)) {
+            if (!look) continue;
+            const DWORD now = platform::GetTickCount();
+            if (!Stranded(gun, node.issuer, node.lookAt, now)) continue;
+            DropReads(player, gun, now);
+            return;
+        }
+        const DWORD error = ReadNode(gun, node, [player, i](const uint8_t* bytes, size_t length) {
+            GatherLinuxGunSiblingRead(player, i, bytes, length);
+        });
+        if (error != 0) CloseSibling(player, gun, i, error);
+    }
 }
 
 void PumpGun(int32_t player, bool look) {
@@ -288,6 +405,8 @@ void PumpGun(int32_t player, bool look) {
             Read(player, gun);
         }
     }
+    // Closing the gun leaves it no other node.
+    if (gun.siblingCount != 0) ReadSiblings(player, gun, look);
     gun.claimed.store(0, std::memory_order_release);
 }
 
@@ -300,6 +419,7 @@ void NameLinuxGun(int32_t player, const char* linuxPath) {
     gun.winePath[0] = '\0';
     gun.eventNumber = -1;
     gun.commonRangeNode = -1;
+    gun.readsSiblings = 0;
     gun.state = LinuxGunState::kNone;
     if (linuxPath == nullptr) return;
     if (std::strlen(linuxPath) >= sizeof gun.linuxPath ||
@@ -310,6 +430,32 @@ void NameLinuxGun(int32_t player, const char* linuxPath) {
     gun.eventNumber = EventNumberOfInputDevice(linuxPath);
     gun.state = LinuxGunState::kClosed;
 }
+
+namespace {
+
+// The player's trigger and reload codes, from [General] beside the device that they describe; a
+// profile that gives either has the gun's other nodes read.
+void ReadButtonCodes(int32_t player, LinuxGunReader& gun) {
+    const char* const keys[2] = {"Player%dTriggerCode", "Player%dReloadCode"};
+    uint16_t codes[2] = {linux_input::kBtnLeft, linux_input::kBtnRight};
+    for (int32_t which = 0; which < 2; ++which) {
+        char key[32];
+        std::snprintf(key, sizeof key, keys[which], static_cast<int>(player + 1));
+        char value[kTextCapacity];
+        platform::GetPrivateProfileStringA("General", key, "", value, sizeof value,
+                                           shimState.iniPath);
+        if (value[0] == '\0') continue;
+        gun.readsSiblings = 1;
+        if (ParseLinuxKeyCode(value, &codes[which])) continue;
+        SendDebugLine("%s=%s is no Linux key or button code (a kernel name such as BTN_TRIGGER, or "
+                      "a number from 1 to %d): player %d's gun takes %s",
+                      key, value, static_cast<int>(kLinuxKeyCodeMax), static_cast<int>(player + 1),
+                      LinuxKeyCodeName(codes[which]));
+    }
+    SetLinuxGunCodes(player, codes[0], codes[1]);
+}
+
+}  // namespace
 
 bool RunningUnderWine() {
     HMODULE ntdll = platform::GetModuleHandleA("ntdll.dll");
@@ -329,6 +475,7 @@ bool StartLinuxGunReading() {
                                            shimState.iniPath);
         if (ClassifyDeviceName(name).kind != DeviceNameKind::kLinuxInput) continue;
         NameLinuxGun(player, name);
+        ReadButtonCodes(player, linuxGunReaders[player]);
         named = linuxGunReaders[player].state != LinuxGunState::kNone || named;
     }
     if (!named || !RunningUnderWine()) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "linux_gun.h"
 #include "platform_types.h"
 #include "shim_state.h"
 
@@ -47,6 +48,20 @@ enum class LinuxGunState : int32_t {
     kReading = 3,  // a read is in flight
 };
 
+// Another event node of a gun's device, read beside the one that the profile names for the gun's
+// buttons on it. Opened with the named node, closed with it; one that fails is closed alone, and
+// found again at the gun's next open.
+struct LinuxGunSibling {
+    // Read without the claim by the idle check of every poll; written only under it.
+    SharedWord<LinuxGunState> state{LinuxGunState::kNone};  // kNone: no node here
+    int32_t eventNumber = -1;
+    HANDLE device = nullptr;
+    OVERLAPPED overlapped = {};
+    DWORD issuer = 0;
+    DWORD lookAt = 0;
+    uint8_t buffer[kLinuxGunReadSize] = {};
+};
+
 struct LinuxGunReader {
     char linuxPath[kPathCapacity] = {};  // as the profile names it
     char winePath[kPathCapacity] = {};   // the same device on Wine's Z: drive
@@ -72,6 +87,14 @@ struct LinuxGunReader {
     // threads); a thread that finds it held leaves the gun to the other.
     SharedWord<int32_t> claimed;
     uint8_t buffer[kLinuxGunReadSize] = {};
+    // 1 when the gun's other nodes are read too: the profile gives its trigger or reload code
+    // (Player%dTriggerCode, Player%dReloadCode), which may be on any node of the device. A profile
+    // that gives neither reads the named node alone, whose BTN_LEFT and BTN_RIGHT the defaults are.
+    int32_t readsSiblings = 0;
+    // The other nodes open, the first siblingCount of `siblings`. Read without the claim by the
+    // idle check; written only under it.
+    SharedWord<int32_t> siblingCount;
+    LinuxGunSibling siblings[kLinuxGunSiblings];
 };
 
 // Index 0 for player 1, as playerSlots.
@@ -119,12 +142,21 @@ inline bool InFlight(const OVERLAPPED& overlapped) {
     return static_cast<volatile const ULONG_PTR&>(overlapped.Internal) == kStatusPending;
 }
 
-// Nothing to do for the gun: none named, or a read in flight that nothing has completed (the
-// common case). Read without the claim: a read that completes meanwhile is taken at the next poll.
+// Nothing to do for the gun: none named, or a read in flight that nothing has completed on each of
+// its nodes (the common case). Read without the claim: a read that completes meanwhile is taken at
+// the next poll.
 inline bool Idle(const LinuxGunReader& gun) {
     const LinuxGunState state = gun.state;
-    return state == LinuxGunState::kNone ||
-           (state == LinuxGunState::kReading && InFlight(gun.overlapped));
+    if (state == LinuxGunState::kNone) return true;
+    if (state != LinuxGunState::kReading || !InFlight(gun.overlapped)) return false;
+    const int32_t count = gun.siblingCount;
+    for (int32_t i = 0; i < count; ++i) {
+        const LinuxGunSibling& node = gun.siblings[i];
+        const LinuxGunState nodeState = node.state;
+        if (nodeState == LinuxGunState::kOpen) return false;
+        if (nodeState == LinuxGunState::kReading && !InFlight(node.overlapped)) return false;
+    }
+    return true;
 }
 }  // namespace linux_gun_reader_detail
 

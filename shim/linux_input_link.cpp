@@ -70,3 +70,51 @@ LinkTarget FindLinkTarget(const char* linuxPath) {
     *std::strrchr(folder, '\\') = '\0';
     return NodeWithIndex(folder, index);
 }
+
+namespace {
+
+// The file index of event node N's report descriptor; false when it has none that can be opened.
+bool DescriptorIndex(int32_t number, ULONGLONG* index) {
+    char path[kPathCapacity];
+    if (!WinePathOfReportDescriptor(static_cast<uint32_t>(number), path, sizeof path)) return false;
+    HANDLE file = platform::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!IsOpen(file)) return false;
+    const bool known = platform::GetFileInternalIndex(file, index) != FALSE;
+    platform::CloseHandle(file);
+    return known;
+}
+
+}  // namespace
+
+int32_t FindSiblingEventNodes(int32_t named, int32_t* numbers, int32_t capacity) {
+    ULONGLONG device = 0;
+    if (named < 0 || !DescriptorIndex(named, &device)) return 0;
+    char folder[kPathCapacity];
+    if (!WinePathOfInputDevice("/dev/input/event0", folder, sizeof folder)) return 0;
+    *std::strrchr(folder, '\\') = '\0';
+    HANDLE listing = OpenFolder(folder);
+    if (!IsOpen(listing)) return 0;
+    int32_t found = 0;
+    char name[kInputNodeNameCapacity];
+    ULONGLONG entry = 0;
+    while (platform::QueryFolderEntry(listing, nullptr, name, sizeof name, &entry) != FALSE) {
+        char path[sizeof kInputFolder + kInputNodeNameCapacity];
+        std::snprintf(path, sizeof path, "%s/%s", kInputFolder, name);
+        const int32_t number = EventNumberOfInputDevice(path);
+        ULONGLONG index = 0;
+        if (number < 0 || number == named || !DescriptorIndex(number, &index) || index != device) {
+            continue;
+        }
+        // Kept in order, lowest first, so that the same device gives the same nodes each time.
+        int32_t at = found < capacity ? found : capacity;
+        while (at > 0 && numbers[at - 1] > number) {
+            if (at < capacity) numbers[at] = numbers[at - 1];
+            --at;
+        }
+        if (at < capacity) numbers[at] = number;
+        ++found;
+    }
+    platform::CloseHandle(listing);
+    return found;
+}

@@ -1,5 +1,5 @@
-// Where a gun's by-id or by-path link leads, found under Wine without opening anything but
-// folders: Win32 cannot read a link, but Wine lists a link with the file index (the inode) of the
+// Finding a gun's nodes in /dev/input under Wine. Where a gun's by-id or by-path link leads, found
+// without opening anything but folders: Win32 cannot read a link, but Wine lists a link with the file index (the inode) of the
 // file that it leads to, and each node of /dev/input with its own, so the node whose index is the
 // link's is the one that it leads to. Only an event node is ever opened for a gun (a mouseN node
 // delivers no event records, and the profile must not make the game open any other file), and the
@@ -29,3 +29,12 @@ struct LinkTarget {
 
 // Where the link `linuxPath` (a by-id or by-path link that ClassifyDeviceName accepts) leads now.
 LinkTarget FindLinkTarget(const char* linuxPath);
+
+// The other event nodes of the device that event node `named` belongs to: those whose HID device
+// (/sys/class/input/eventM/device/device) is the named node's, told by the file index (the inode)
+// of that device's report descriptor, as Win32 cannot read the links of /sys. Only a HID device
+// has one: a node made by uinput or by another driver has no siblings. Up to `capacity` of their
+// numbers go to `numbers`, lowest first; returns how many there are (more than capacity when some
+// did not fit). Lists /dev/input and opens one small file per event node: for an open of the gun,
+// not for a poll.
+int32_t FindSiblingEventNodes(int32_t named, int32_t* numbers, int32_t capacity);

@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "config_test.h"
+#include "linux_abs_ranges.h"
 #include "linux_device_paths.h"
 #include "linux_device_report.h"
+#include "linux_gun_nodes.h"
 #include "linux_input_names.h"
+
+// The kernel's ranges, as morvane-check asks for them: only the arcade gun's mouse node answers,
+// with a Y declared reversed (as a driver may declare it).
+bool ReadAbsoluteRanges(const std::string& node, AbsAxisRange& x, AbsAxisRange& y) {
+    if (node != "/dev/input/event20") return false;
+    x = {-32768, 32767};
+    y = {32767, -32768};
+    return true;
+}
 
 namespace {
 
@@ -135,6 +146,126 @@ TEST_F(LinuxGunReportTest, ASavedLinkIsJudgedByTheNodeThatItLeadsTo) {
         EXPECT_EQ(c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}, DevicesOpened())
             << c.saved;
         EXPECT_EQ(0, files.openHandles()) << c.saved;
+    }
+}
+
+// A sysfs capability bitmap: 64-bit words, the highest first.
+TEST(LinuxGunNodesTest, ACapabilityBitmapGivesItsCodes) {
+    const struct {
+        const char* text;
+        std::vector<uint16_t> codes;
+    } cases[] = {
+        {"3\n", {0, 1}},
+        {"0", {}},
+        {"1f0000 0 0 0 0\n", {0x110, 0x111, 0x112, 0x113, 0x114}},
+        {"300000000 0 0 0 0", {0x120, 0x121}},
+        {"8000000000000000 40000002", {1, 30, 127}},
+        {"", {}},
+        {"12 zz", {}},
+        {"10000000000000000", {}},  // more than a word
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CodesOfBitmap(c.text), c.codes);
+    }
+}
+
+// A gun's nodes as the shim finds them: those of the named node's HID device, never another
+// device's or a node without a HID device; each with its codes, and the profile's codes found on
+// them, or said to be missing.
+class LinuxGunNodesReportTest : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        files.Install(fakes());
+        // An arcade gun: its mouse (20) and joystick (21) nodes; another HID device's node (22);
+        // a uinput node (23).
+        Node(20, "/sys/devices/hid/0003:D209:1601.0001", "Arcade Gun Mouse", "3", "70000 0 0 0 0");
+        Node(21, "/sys/devices/hid/0003:D209:1601.0001", "Arcade Gun Joystick", "0", "300000000 0 0 0 0");
+        Node(22, "/sys/devices/hid/0003:D209:1601.0002", "Arcade Gun Mouse", "3", "70000 0 0 0 0");
+        Node(23, "", "Uinput Gun", "3", "300000000 0 0 0 0");
+    }
+    void Node(int number, const std::string& hid, const std::string& name, const char* abs, const char* keys) {
+        const std::string sysfs = "/sys/class/input/event" + std::to_string(number) + "/device";
+        files.AddDevice("/dev/input/event" + std::to_string(number));
+        files.AddFile(sysfs + "/name", name + "\n");
+        files.AddFile(sysfs + "/capabilities/abs", std::string(abs) + "\n");
+        files.AddFile(sysfs + "/capabilities/key", std::string(keys) + "\n");
+        if (hid.empty()) return;
+        // The fake follows a link only as a whole path: the descriptor is put at the link's path as
+        // well as in the device that the link leads to.
+        files.AddFile(hid + "/report_descriptor", "\x05\x01\x09\x02");
+        files.AddFile(sysfs + "/device/report_descriptor", "\x05\x01\x09\x02");
+        files.AddLink(sysfs + "/device", hid);
+    }
+    fake::LinuxFiles files;
+};
+
+TEST_F(LinuxGunNodesReportTest, TheGunsNodesAndWhereItsCodesAre) {
+    const std::vector<std::string> arcade = {
+        "player 1's gun has 2 event nodes:",
+        "  /dev/input/event20 (named) \"Arcade Gun Mouse\": absolute X and Y; BTN_LEFT BTN_RIGHT BTN_MIDDLE",
+        "    its ranges: X -32768..32767, Y 32767..-32768; to map them onto the game's picture (left, top, right, "
+        "bottom): Player1Calibration=-32768,32767,32767,-32768",
+        "  /dev/input/event21 \"Arcade Gun Joystick\": BTN_TRIGGER BTN_THUMB",
+    };
+    const std::vector<std::string> uinput = {
+        "player 1's gun has 1 event node (no other node of a HID device):",
+        "  /dev/input/event23 (named) \"Uinput Gun\": absolute X and Y; BTN_TRIGGER BTN_THUMB",
+    };
+    const struct {
+        const char* name;
+        const char* saved;
+        const char* trigger;
+        const char* reload;
+        std::vector<std::string> nodes;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"no codes given", "/dev/input/event20", "", "", arcade,
+         {"player 1's trigger BTN_LEFT (the default): on /dev/input/event20",
+          "player 1's reload BTN_RIGHT (the default): on /dev/input/event20"}},
+        {"the reload on the joystick", "/dev/input/event20", "", "BTN_THUMB", arcade,
+         {"player 1's trigger BTN_LEFT (the default): on /dev/input/event20",
+          "player 1's reload BTN_THUMB (Player1ReloadCode): on /dev/input/event21"}},
+        {"a code on no node", "/dev/input/event20", "btn_side", "0x121", arcade,
+         {"player 1's trigger BTN_SIDE (Player1TriggerCode): on no node of the gun, so the gun never presses "
+          "it: give Player1TriggerCode the code of the gun's trigger button",
+          "player 1's reload BTN_THUMB (Player1ReloadCode): on /dev/input/event21"}},
+        {"an unknown code", "/dev/input/event20", "BTN_FIRE", "", arcade,
+         {"player 1's trigger BTN_LEFT: Player1TriggerCode=BTN_FIRE is no Linux key or button code (a kernel "
+          "name such as BTN_TRIGGER, or a number), so the shim takes BTN_LEFT",
+          "player 1's reload BTN_RIGHT (the default): on /dev/input/event20"}},
+        {"a gun without a HID device", "/dev/input/event23", "BTN_TRIGGER", "BTN_THUMB", uinput,
+         {"player 1's trigger BTN_TRIGGER (Player1TriggerCode): on /dev/input/event23",
+          "player 1's reload BTN_THUMB (Player1ReloadCode): on /dev/input/event23"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected = c.nodes;
+        expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+        EXPECT_EQ(DescribeLinuxGunNodesOf(1, c.saved, c.trigger, c.reload), expected);
+        EXPECT_EQ(0, files.openHandles());
+    }
+}
+
+// The trigger's code on another node only, with no code given: the shim would not read that node.
+TEST_F(LinuxGunNodesReportTest, ACodeOnAnotherNodeThatTheShimWouldNotRead) {
+    files.AddFile("/sys/class/input/event20/device/capabilities/key", "20000 0 0 0 0\n");  // BTN_RIGHT only
+    files.AddFile("/sys/class/input/event21/device/capabilities/key", "300010000 0 0 0 0\n");  // + BTN_LEFT
+    const std::vector<std::string> lines = DescribeLinuxGunNodesOf(1, "/dev/input/event20", "", "");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.end()[-2],
+              "player 1's trigger BTN_LEFT (the default): on /dev/input/event21 only, another node of the gun, "
+              "which the shim reads only when the profile gives Player1TriggerCode or Player1ReloadCode: add "
+              "Player1TriggerCode=BTN_LEFT");
+}
+
+// Nothing is said of a gun that is refused, away or not readable: its one line says why.
+TEST_F(LinuxGunNodesReportTest, NothingForAGunThatCannotBeRead) {
+    files.AddDevice("/dev/input/event24", ERROR_ACCESS_DENIED);
+    for (const char* saved : {"/dev/input/event24", "/dev/input/event30", "/dev/input/mouse0", "\\\\?\\HID#x"}) {
+        SCOPED_TRACE(saved);
+        EXPECT_TRUE(DescribeLinuxGunNodesOf(1, saved, "", "BTN_THUMB").empty());
     }
 }
 

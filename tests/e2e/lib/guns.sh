@@ -12,11 +12,16 @@
 #                                ID_INPUT_MOUSE=1, ID_SERIAL=noserial, no ID_BUS, no ID_PATH), and
 #                                its coldplug loads drivers that add input devices: gun_usb_links
 #                                makes the links instead
+#     gun_uinput                 load the driver that a uinput gun (virtual_gun --kind uinput) needs;
+#                                1 (with the reason on stderr) where that cannot be done here
 #     gun_start GUN [OPTION...]  plug in gun GUN (any word naming it in the script) with
-#                                virtual_gun's options (--name, --vid, --pid, --serial, --range,
-#                                --x-range, --y-range); waits for its event node (GUN_EVENT[GUN],
-#                                /dev/input/eventN, and GUN_HID[GUN], its HID id)
-#     gun_send GUN COMMAND       one command (move X Y, down N, up N, click X Y [N [MS]], stream HZ
+#                                virtual_gun's options (--kind, --name, --vid, --pid, --serial,
+#                                --range, --x-range, --y-range); waits for its event node
+#                                (GUN_EVENT[GUN], /dev/input/eventN: the pointer's, and GUN_HID[GUN],
+#                                its HID id, "none" for a uinput gun), and for a gun of another kind
+#                                than the plain mouse every node of it (GUN_NODES[GUN], the paths
+#                                separated by ",", the pointer's first)
+#     gun_send GUN COMMAND       one command (move X Y, down [NODE] N, up [NODE] N, click X Y [N [MS]], stream HZ
 #                                MS X Y X2 Y2: see virtual_gun's gun_command.h); returns once the
 #                                kernel has the reports; 1 if the gun refused it. GUN_ANSWER holds
 #                                the gun's answer line
@@ -44,7 +49,7 @@
 # is ended or removed when the script exits (testbed's cleanup).
 
 declare -A GUN_EVENT=() GUN_HID=() GUN_PID=() GUN_FD=() GUN_BY_ID=() GUN_BY_PATH=() GUN_NAME=() GUN_SERIAL=()
-declare -A GUN_MOUSE=() GUN_MOUSE_LINK=()
+declare -A GUN_MOUSE=() GUN_MOUSE_LINK=() GUN_NODES=()
 GUN_LINKS=()
 GUN_DOS_OPENS=('\\\\.\\COM1' '\\??\\COM1' '\\\\.\\NUL' '\\??\\NUL')
 GUN_LINK=
@@ -71,6 +76,12 @@ gun_setup() {
     done
     [ -c /dev/uhid ] || { echo "no /dev/uhid" >&2; return 1; }
     [ -x "$(gun__program)" ] || { echo "no $(gun__program) (build the host build)" >&2; return 1; }
+}
+
+gun_uinput() {
+    modprobe uinput 2>/dev/null || grep -q '/uinput\.ko' "/lib/modules/$(uname -r)/modules.builtin" 2>/dev/null ||
+        { echo "cannot load the kernel module uinput" >&2; return 1; }
+    [ -c /dev/uinput ] || { echo "no /dev/uinput" >&2; return 1; }
 }
 
 gun_udev() {
@@ -111,6 +122,7 @@ gun_start() {
     [[ $line == gun* ]] || tb_fail "gun $gun: $line"
     GUN_EVENT[$gun]=$(sed -nE 's/.* event=([^ ]*).*/\1/p' <<<"$line")
     GUN_HID[$gun]=$(sed -nE 's/.* hid=([^ ]*).*/\1/p' <<<"$line")
+    GUN_NODES[$gun]=$(sed -nE 's/.* nodes=([^ ]*).*/\1/p' <<<"$line")
     tb_log "gun $gun plugged in: $line"
 }
 

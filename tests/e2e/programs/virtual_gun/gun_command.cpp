@@ -43,6 +43,22 @@ bool ParseGunCommand(const std::string& line, GunCommand& command, std::string& 
     } else if ((verb == "down" || verb == "up") && fields == 1) {
         command.kind = verb == "down" ? GunCommand::kDown : GunCommand::kUp;
         if (button(words[1])) return true;
+    } else if ((verb == "down" || verb == "up") && fields == 2) {
+        command.kind = verb == "down" ? GunCommand::kDown : GunCommand::kUp;
+        static const struct {
+            const char* word;
+            GunCommand::Node node;
+            int64_t first, last;
+        } kNodes[] = {{"mouse", GunCommand::kMouse, 1, 5},
+                      {"joy", GunCommand::kJoystick, 1, 2},
+                      {"pad", GunCommand::kPad, 1, 8},
+                      {"key", GunCommand::kKey, 4, 101}};
+        for (const auto& node : kNodes) {
+            if (words[1] != node.word || !Number(words[2], node.first, node.last, value)) continue;
+            command.node = node.node;
+            command.button = static_cast<int>(value);
+            return true;
+        }
     } else if (verb == "click" && fields >= 2 && fields <= 4) {
         command.kind = GunCommand::kClick;
         bool ok = coordinates() && (fields < 3 || button(words[3]));

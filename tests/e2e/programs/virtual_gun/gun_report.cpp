@@ -43,6 +43,80 @@ void Field(std::vector<uint8_t>& out, const AxisRange& range, int32_t value) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
 
+constexpr uint8_t kReportId = 0x84;
+constexpr uint32_t kKeyboard = 0x06, kGamePad = 0x05, kJoystick = 0x04, kKeyCodes = 0x07;
+constexpr uint32_t kDataArrayAbsolute = 0x00;
+
+void ReportId(std::vector<uint8_t>& out, uint8_t id) {
+    if (id != 0) Unsigned(out, kReportId, id);
+}
+
+// `count` buttons (1 to 8) of the Buttons page, one bit each, padded to the byte.
+void Buttons(std::vector<uint8_t>& out, int count) {
+    Unsigned(out, kUsagePage, kButtons);
+    Unsigned(out, kUsageMinimum, 1);
+    Unsigned(out, kUsageMaximum, static_cast<uint32_t>(count));
+    Signed(out, kLogicalMinimum, 0);
+    Signed(out, kLogicalMaximum, 1);
+    Unsigned(out, kReportSize, 1);
+    Unsigned(out, kReportCount, static_cast<uint32_t>(count));
+    Unsigned(out, kInput, kDataVariableAbsolute);
+    if (count == 8) return;
+    Unsigned(out, kReportSize, static_cast<uint32_t>(8 - count));  // pads the buttons to a byte
+    Unsigned(out, kReportCount, 1);
+    Unsigned(out, kInput, kConstant);
+}
+
+// A Generic Desktop Mouse with a Pointer inside: `buttons` buttons, absolute X and Y.
+void MouseCollection(std::vector<uint8_t>& out, const GunAxes& axes, int buttons, uint8_t id) {
+    Unsigned(out, kUsagePage, kGenericDesktop);
+    Unsigned(out, kUsage, kMouse);
+    Unsigned(out, kCollection, kApplication);
+    ReportId(out, id);
+    Unsigned(out, kUsage, kPointer);
+    Unsigned(out, kCollection, kPhysical);
+    Buttons(out, buttons);
+    Unsigned(out, kUsagePage, kGenericDesktop);
+    Axis(out, kX, axes.x);
+    Axis(out, kY, axes.y);
+    out.push_back(kEndCollection);
+    out.push_back(kEndCollection);
+}
+
+// A Generic Desktop application (a gamepad, a joystick) of buttons alone.
+void ButtonCollection(std::vector<uint8_t>& out, uint32_t application, int buttons, uint8_t id) {
+    Unsigned(out, kUsagePage, kGenericDesktop);
+    Unsigned(out, kUsage, application);
+    Unsigned(out, kCollection, kApplication);
+    ReportId(out, id);
+    Buttons(out, buttons);
+    out.push_back(kEndCollection);
+}
+
+// A keyboard: the eight modifiers, then one key (usages 0 to 101).
+void KeyboardCollection(std::vector<uint8_t>& out, uint8_t id) {
+    Unsigned(out, kUsagePage, kGenericDesktop);
+    Unsigned(out, kUsage, kKeyboard);
+    Unsigned(out, kCollection, kApplication);
+    ReportId(out, id);
+    Unsigned(out, kUsagePage, kKeyCodes);
+    Unsigned(out, kUsageMinimum, 0xE0);
+    Unsigned(out, kUsageMaximum, 0xE7);
+    Signed(out, kLogicalMinimum, 0);
+    Signed(out, kLogicalMaximum, 1);
+    Unsigned(out, kReportSize, 1);
+    Unsigned(out, kReportCount, 8);
+    Unsigned(out, kInput, kDataVariableAbsolute);
+    Unsigned(out, kUsageMinimum, 0);
+    Unsigned(out, kUsageMaximum, 101);
+    Signed(out, kLogicalMinimum, 0);
+    Signed(out, kLogicalMaximum, 101);
+    Unsigned(out, kReportSize, 8);
+    Unsigned(out, kReportCount, 1);
+    Unsigned(out, kInput, kDataArrayAbsolute);
+    out.push_back(kEndCollection);
+}
+
 }  // namespace
 
 int AxisFieldBits(const AxisRange& range) {
@@ -56,27 +130,7 @@ bool FitsAxisField(const AxisRange& range, int64_t value) {
 
 std::vector<uint8_t> GunReportDescriptor(const GunAxes& axes) {
     std::vector<uint8_t> out;
-    Unsigned(out, kUsagePage, kGenericDesktop);
-    Unsigned(out, kUsage, kMouse);
-    Unsigned(out, kCollection, kApplication);
-    Unsigned(out, kUsage, kPointer);
-    Unsigned(out, kCollection, kPhysical);
-    Unsigned(out, kUsagePage, kButtons);
-    Unsigned(out, kUsageMinimum, 1);
-    Unsigned(out, kUsageMaximum, 3);
-    Signed(out, kLogicalMinimum, 0);
-    Signed(out, kLogicalMaximum, 1);
-    Unsigned(out, kReportSize, 1);
-    Unsigned(out, kReportCount, 3);
-    Unsigned(out, kInput, kDataVariableAbsolute);
-    Unsigned(out, kReportSize, 5);  // pads the buttons to a byte
-    Unsigned(out, kReportCount, 1);
-    Unsigned(out, kInput, kConstant);
-    Unsigned(out, kUsagePage, kGenericDesktop);
-    Axis(out, kX, axes.x);
-    Axis(out, kY, axes.y);
-    out.push_back(kEndCollection);
-    out.push_back(kEndCollection);
+    MouseCollection(out, axes, 3, 0);
     return out;
 }
 
@@ -86,3 +140,44 @@ std::vector<uint8_t> GunInputReport(const GunAxes& axes, uint8_t buttons, int32_
     Field(out, axes.y, y);
     return out;
 }
+
+int GunNodeCount(GunKind kind) {
+    switch (kind) {
+    case GunKind::kComposite: return 3;
+    case GunKind::kArcade: return 2;
+    default: return 1;
+    }
+}
+
+std::vector<uint8_t> GunKindDescriptor(GunKind kind, const GunAxes& axes) {
+    std::vector<uint8_t> out;
+    switch (kind) {
+    case GunKind::kMouse: return GunReportDescriptor(axes);
+    case GunKind::kComposite:
+        KeyboardCollection(out, kCompositeKeyboardId);
+        MouseCollection(out, axes, 5, kCompositeMouseId);
+        ButtonCollection(out, kGamePad, 8, kCompositePadId);
+        break;
+    case GunKind::kArcade:
+        MouseCollection(out, axes, 3, kArcadeMouseId);
+        ButtonCollection(out, kJoystick, 2, kArcadeJoystickId);
+        break;
+    case GunKind::kUinput: break;
+    }
+    return out;
+}
+
+std::vector<uint8_t> GunPointerReport(GunKind kind, const GunAxes& axes, uint8_t buttons, int32_t x,
+                                      int32_t y) {
+    if (kind == GunKind::kMouse || kind == GunKind::kUinput) return GunInputReport(axes, buttons, x, y);
+    const bool composite = kind == GunKind::kComposite;
+    std::vector<uint8_t> out{composite ? kCompositeMouseId : kArcadeMouseId,
+                             static_cast<uint8_t>(buttons & (composite ? 0x1F : 0x07))};
+    Field(out, axes.x, x);
+    Field(out, axes.y, y);
+    return out;
+}
+
+std::vector<uint8_t> GunButtonsReport(uint8_t reportId, uint8_t buttons) { return {reportId, buttons}; }
+
+std::vector<uint8_t> GunKeyboardReport(uint8_t reportId, uint8_t key) { return {reportId, 0, key}; }

@@ -1,5 +1,7 @@
 // The virtual gun's HID reports: its report descriptor (a USB absolute pointer, Generic Desktop
-// Mouse with a Pointer inside, three buttons, absolute X and Y) and its one input report.
+// Mouse with a Pointer inside, three buttons, absolute X and Y) and its one input report; and those
+// of guns made as real ones are, whose descriptor has several top-level collections, each of which
+// the kernel makes an event node of (hid-generic: one input device per application).
 #pragma once
 
 #include <cstdint>
@@ -30,3 +32,38 @@ std::vector<uint8_t> GunInputReport(const GunAxes& axes, uint8_t buttons, int32_
 
 // Whether `value` fits the axis's field (what GunInputReport can send without losing bits).
 bool FitsAxisField(const AxisRange& range, int64_t value);
+
+// The kinds of gun that virtual_gun makes.
+enum class GunKind {
+    kMouse,      // the absolute pointer above: one node
+    kComposite,  // open gun firmware: report 1 a keyboard, 2 the absolute mouse (buttons 1 to 5:
+                 // BTN_LEFT trigger, BTN_RIGHT reload, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA), 3 a
+                 // gamepad (buttons 1 to 8: BTN_SOUTH on): three nodes
+    kArcade,     // arcade IR guns: report 1 the absolute mouse (buttons 1 to 3: BTN_LEFT trigger),
+                 // 2 a joystick (button 1 BTN_TRIGGER, the side button; 2 BTN_THUMB, the reload):
+                 // two nodes
+    kUinput,     // no HID device: one node made by uinput (no report descriptor)
+};
+
+constexpr uint8_t kCompositeKeyboardId = 1;
+constexpr uint8_t kCompositeMouseId = 2;
+constexpr uint8_t kCompositePadId = 3;
+constexpr uint8_t kArcadeMouseId = 1;
+constexpr uint8_t kArcadeJoystickId = 2;
+
+// The event nodes that the kernel makes for a gun of the kind.
+int GunNodeCount(GunKind kind);
+
+// The report descriptor of a HID gun of the kind (kMouse: GunReportDescriptor); empty for kUinput.
+std::vector<uint8_t> GunKindDescriptor(GunKind kind, const GunAxes& axes);
+
+// The pointer's input report of a HID gun of the kind, its report id first where the descriptor
+// has ids (kMouse: GunInputReport). `buttons`: bit 0 button 1, and so on.
+std::vector<uint8_t> GunPointerReport(GunKind kind, const GunAxes& axes, uint8_t buttons, int32_t x,
+                                      int32_t y);
+
+// A button collection's report (a gamepad's, a joystick's): the id, then one bit a button.
+std::vector<uint8_t> GunButtonsReport(uint8_t reportId, uint8_t buttons);
+
+// The keyboard's report: the id, no modifier, and one key down (its HID usage; 0 for none).
+std::vector<uint8_t> GunKeyboardReport(uint8_t reportId, uint8_t key);

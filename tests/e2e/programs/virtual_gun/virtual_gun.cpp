@@ -2,8 +2,16 @@
 // commands on standard input (gun_command.h), each answered by one line on standard output:
 // "ok <command>" once its reports are in the kernel's queue, or "error <why>".
 //
-//     virtual_gun [--name NAME] [--vid HEX] [--pid HEX] [--serial TEXT]
-//                 [--range MIN:MAX] [--x-range MIN:MAX] [--y-range MIN:MAX] [--wait SECONDS]
+//     virtual_gun [--kind mouse|composite|arcade|uinput] [--name NAME] [--vid HEX] [--pid HEX]
+//                 [--serial TEXT] [--range MIN:MAX] [--x-range MIN:MAX] [--y-range MIN:MAX]
+//                 [--wait SECONDS]
+//
+// --kind makes a gun as real ones are (gun_report.h, GunKind): "composite" (a keyboard, the
+// absolute mouse and a gamepad: three event nodes), "arcade" (the mouse and a joystick with
+// BTN_TRIGGER and BTN_THUMB: two nodes), "uinput" (no HID device: one node made through
+// /dev/uinput, axes -32768..32767 unless given, Y asked for reversed, buttons 1 BTN_TRIGGER,
+// 2 BTN_THUMB, 3 BTN_THUMB2). The start line then also says "nodes=/dev/input/eventA,..." (every
+// node of the gun, the pointer's first), and for uinput what the kernel refused ("note=...").
 //
 // "stream" answers "ok <command> sent=N ms=T": the reports it sent and how long that took. When the
 // gun's input device is opened by its first reader, or closed by its last, it says "device open"
@@ -36,6 +44,7 @@
 #include "gun_command.h"
 #include "gun_report.h"
 #include "uhid_device.h"
+#include "uinput_device.h"
 
 namespace {
 
@@ -43,7 +52,21 @@ struct Options {
     UhidIdentity identity{"Lumtrax Test Gun 1", "", "LTG0001", 0x1209, 0x0001};
     GunAxes axes;
     int waitSeconds = 10;
+    GunKind kind = GunKind::kMouse;
+    bool rangeGiven = false;
 };
+
+// The uinput gun's buttons 1 to 3, as a driver-made gun has them.
+const uint16_t kUinputButtons[] = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2};
+
+bool ParseKind(const std::string& text, GunKind& kind) {
+    if (text == "mouse") kind = GunKind::kMouse;
+    else if (text == "composite") kind = GunKind::kComposite;
+    else if (text == "arcade") kind = GunKind::kArcade;
+    else if (text == "uinput") kind = GunKind::kUinput;
+    else return false;
+    return true;
+}
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -85,9 +108,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (option == "--range") ok = ParseRange(value, options.axes.x) && ParseRange(value, options.axes.y);
         else if (option == "--x-range") ok = ParseRange(value, options.axes.x);
         else if (option == "--y-range") ok = ParseRange(value, options.axes.y);
+        else if (option == "--kind") ok = ParseKind(value, options.kind);
         else if (option == "--wait") ok = (options.waitSeconds = std::atoi(value)) > 0;
         else ok = false;
         if (!ok) return false;
+        if (option.find("range") != std::string::npos) options.rangeGiven = true;
+    }
+    // A driver-made gun's axes: the whole signed 16-bit range.
+    if (options.kind == GunKind::kUinput && !options.rangeGiven) {
+        options.axes.x = {-32768, 32767};
+        options.axes.y = {-32768, 32767};
     }
     return true;
 }
@@ -104,12 +134,14 @@ public:
     explicit Gun(const Options& options) : options_(options) {}
 
     bool Start(std::string& error) {
-        if (!device_.Create(options_.identity, GunReportDescriptor(options_.axes), Report(), error)) return false;
+        if (options_.kind == GunKind::kUinput) return StartUinput(error);
+        if (!device_.Create(options_.identity, GunKindDescriptor(options_.kind, options_.axes), Report(), error)) return false;
         // The kernel adds the HID device from a worker after CREATE2, then binds its driver.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.waitSeconds);
-        EventNode node;
-        while (!FindEventNode("/sys/devices/virtual/misc/uhid", options_.identity.phys, node) ||
-               access(("/dev/input/" + node.event).c_str(), F_OK) != 0) {
+        EventNodes nodes;
+        while (!FindEventNodes("/sys/devices/virtual/misc/uhid", options_.identity.phys,
+                               static_cast<size_t>(GunNodeCount(options_.kind)), nodes) ||
+               nodes.pointer.empty() || !NodesPresent(nodes.events)) {
             if (!ServePending(error)) return false;
             if (std::chrono::steady_clock::now() > deadline) {
                 error = "no event node within " + std::to_string(options_.waitSeconds) +
@@ -118,19 +150,68 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const std::string path = "/dev/input/" + node.event;
+        std::string line = "gun event=/dev/input/" + nodes.pointer + " hid=" + nodes.hid + " " +
+                           Ranges("/dev/input/" + nodes.pointer);
+        if (options_.kind != GunKind::kMouse) line += " nodes=" + NodeList(nodes.pointer, nodes.events);
+        Say(line);
+        return true;
+    }
+
+    // The uinput gun: made at once, its node there once udev's coldplug or devtmpfs has it.
+    bool StartUinput(std::string& error) {
+        std::string note;
+        const std::vector<uint16_t> keys(std::begin(kUinputButtons), std::end(kUinputButtons));
+        if (!uinput_.Create(options_.identity.name, options_.identity.phys, options_.identity.vendor,
+                            options_.identity.product, keys, options_.axes, true, note, error)) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.waitSeconds);
+        std::string node;
+        while ((node = uinput_.EventNode()).empty() || !NodesPresent({node})) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                error = "no event node within " + std::to_string(options_.waitSeconds) +
+                        " s (is uinput loaded?)";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string line = "gun event=/dev/input/" + node + " hid=none " + Ranges("/dev/input/" + node) +
+                           " nodes=/dev/input/" + node;
+        if (!note.empty()) line += " note=" + note;
+        Say(line);
+        return true;
+    }
+
+    static bool NodesPresent(const std::vector<std::string>& events) {
+        for (const std::string& event : events) {
+            if (access(("/dev/input/" + event).c_str(), F_OK) != 0) return false;
+        }
+        return true;
+    }
+
+    // The kernel's ranges of the node's X and Y, as a reader of the node sees them.
+    static std::string Ranges(const std::string& path) {
         std::string ranges = "x=? y=?";
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             ranges = "x=" + KernelRange(fd, ABS_X) + " y=" + KernelRange(fd, ABS_Y);
             close(fd);
         }
-        Say("gun event=" + path + " hid=" + node.hid + " " + ranges);
-        return true;
+        return ranges;
+    }
+
+    // "/dev/input/eventP,/dev/input/eventA,...": the pointer's node first, then the others.
+    static std::string NodeList(const std::string& pointer, const std::vector<std::string>& events) {
+        std::string list = "/dev/input/" + pointer;
+        for (const std::string& event : events) {
+            if (event != pointer) list += ",/dev/input/" + event;
+        }
+        return list;
     }
 
     // Answers what the kernel asked, without waiting.
     bool ServePending(std::string& error) {
+        if (device_.fd() < 0) return true;  // the uinput gun: the kernel asks nothing
         pollfd entry{device_.fd(), POLLIN, 0};
         while (poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN)) {
             if (!Serve(error)) return false;
@@ -145,7 +226,7 @@ public:
         switch (command.kind) {
         case GunCommand::kNone: return true;
         case GunCommand::kQuit:
-            device_.Destroy();
+            Stop();
             Say("ok " + line);
             return false;
         case GunCommand::kMove: ok = Move(command, error); break;
@@ -159,12 +240,14 @@ public:
             break;
         }
         case GunCommand::kDown:
-        case GunCommand::kUp: ok = Button(command.button, command.kind == GunCommand::kDown, error); break;
+        case GunCommand::kUp:
+            ok = Button(command.node, command.button, command.kind == GunCommand::kDown, error);
+            break;
         case GunCommand::kClick:
-            ok = Move(command, error) && Button(command.button, true, error);
+            ok = Move(command, error) && Button(GunCommand::kMain, command.button, true, error);
             if (ok) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
-                ok = ServePending(error) && Button(command.button, false, error);
+                ok = ServePending(error) && Button(GunCommand::kMain, command.button, false, error);
             }
             break;
         }
@@ -172,7 +255,11 @@ public:
         return true;
     }
 
-    void Stop() { device_.Destroy(); }
+    void Stop() {
+        device_.Destroy();
+        uinput_.Destroy();
+    }
+    // The uhid device's file, whose requests are to be served; -1 for the uinput gun.
     int fd() const { return device_.fd(); }
     bool Serve(std::string& error) {
         if (!device_.Serve(error)) return false;
@@ -184,7 +271,15 @@ public:
     }
 
 private:
-    std::vector<uint8_t> Report() const { return GunInputReport(options_.axes, buttons_, x_, y_); }
+    std::vector<uint8_t> Report() const {
+        return GunPointerReport(options_.kind, options_.axes, buttons_, x_, y_);
+    }
+
+    // The pointer where it is now: its report, or for the uinput gun its axes' events.
+    bool SendPointer(std::string& error) {
+        if (options_.kind != GunKind::kUinput) return device_.Input(Report(), error);
+        return uinput_.Frame({{EV_ABS, ABS_X, x_}, {EV_ABS, ABS_Y, y_}}, error);
+    }
 
     bool Move(const GunCommand& command, std::string& error) {
         if (!FitsAxisField(options_.axes.x, command.x) || !FitsAxisField(options_.axes.y, command.y)) {
@@ -193,7 +288,7 @@ private:
         }
         x_ = static_cast<int32_t>(command.x);
         y_ = static_cast<int32_t>(command.y);
-        return device_.Input(Report(), error);
+        return SendPointer(error);
     }
 
     // The reports of a stream, each at its time on the monotonic clock (one that comes late is sent
@@ -216,7 +311,7 @@ private:
             }
             x_ = static_cast<int32_t>(command.x + (command.x2 - command.x) * i / count);
             y_ = static_cast<int32_t>(command.y + (command.y2 - command.y) * i / count);
-            if (!device_.Input(Report(), error) || !ServePending(error)) return false;
+            if (!SendPointer(error) || !ServePending(error)) return false;
         }
         timespec end{};
         clock_gettime(CLOCK_MONOTONIC, &end);
@@ -225,16 +320,45 @@ private:
         return true;
     }
 
-    bool Button(int button, bool down, std::string& error) {
+    static uint8_t Press(uint8_t bits, int button, bool down) {
         const uint8_t bit = static_cast<uint8_t>(1u << (button - 1));
-        buttons_ = down ? static_cast<uint8_t>(buttons_ | bit) : static_cast<uint8_t>(buttons_ & ~bit);
-        return device_.Input(Report(), error);
+        return down ? static_cast<uint8_t>(bits | bit) : static_cast<uint8_t>(bits & ~bit);
+    }
+
+    // A button of one of the gun's nodes; an error for a node or button that this kind has not.
+    bool Button(GunCommand::Node node, int button, bool down, std::string& error) {
+        const GunKind kind = options_.kind;
+        const bool pointer = node == GunCommand::kMain || node == GunCommand::kMouse;
+        if (kind == GunKind::kUinput && node == GunCommand::kMain && button <= 3) {
+            return uinput_.Frame({{EV_KEY, kUinputButtons[button - 1], down ? 1 : 0}}, error);
+        }
+        if (pointer && kind != GunKind::kUinput && button <= (kind == GunKind::kComposite ? 5 : 3)) {
+            buttons_ = Press(buttons_, button, down);
+            return device_.Input(Report(), error);
+        }
+        if (node == GunCommand::kJoystick && kind == GunKind::kArcade) {
+            joystick_ = Press(joystick_, button, down);
+            return device_.Input(GunButtonsReport(kArcadeJoystickId, joystick_), error);
+        }
+        if (node == GunCommand::kPad && kind == GunKind::kComposite) {
+            pad_ = Press(pad_, button, down);
+            return device_.Input(GunButtonsReport(kCompositePadId, pad_), error);
+        }
+        if (node == GunCommand::kKey && kind == GunKind::kComposite) {
+            const uint8_t key = down ? static_cast<uint8_t>(button) : 0;
+            return device_.Input(GunKeyboardReport(kCompositeKeyboardId, key), error);
+        }
+        error = "this kind of gun has no such button";
+        return false;
     }
 
     Options options_;
     UhidDevice device_;
+    UinputDevice uinput_;
     bool open_ = false;
     uint8_t buttons_ = 0;
+    uint8_t joystick_ = 0;
+    uint8_t pad_ = 0;
     int32_t x_ = 0;
     int32_t y_ = 0;
 };
@@ -245,8 +369,9 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: virtual_gun [--name NAME] [--vid HEX] [--pid HEX] [--serial TEXT]\n"
-                     "                   [--range MIN:MAX] [--x-range MIN:MAX] [--y-range MIN:MAX] [--wait SECONDS]\n");
+                     "usage: virtual_gun [--kind mouse|composite|arcade|uinput] [--name NAME] [--vid HEX]\n"
+                     "                   [--pid HEX] [--serial TEXT] [--range MIN:MAX] [--x-range MIN:MAX]\n"
+                     "                   [--y-range MIN:MAX] [--wait SECONDS]\n");
         return 2;
     }
     // The kernel copies phys to the input device: unique per process, it tells this gun's node
@@ -269,6 +394,7 @@ int main(int argc, char** argv) {
     }
     std::string pending;
     for (;;) {
+        // poll passes over a negative descriptor (the uinput gun has no uhid file).
         pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {gun.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;

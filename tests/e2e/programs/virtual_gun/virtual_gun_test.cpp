@@ -180,4 +180,123 @@ TEST_F(EventNodeTest, NothingUntilTheNodeIsThere) {
     EXPECT_EQ(node.event, "event4");
 }
 
+// Guns as real ones are: each top-level collection an application of its own, with its report id.
+TEST(GunReportDescriptor, ACompositeGunIsAKeyboardAMouseAndAGamepad) {
+    const Bytes expected = {
+        0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01,  // Keyboard, report 1
+        0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02,
+        0x19, 0x00, 0x29, 0x65, 0x15, 0x00, 0x25, 0x65, 0x75, 0x08, 0x95, 0x01, 0x81, 0x00,  // one key
+        0xC0,
+        0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,  // Mouse, report 2
+        0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x05,  // Pointer; buttons 1 to 5
+        0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x05, 0x81, 0x02,
+        0x75, 0x03, 0x95, 0x01, 0x81, 0x03,  // padding to the byte
+        0x05, 0x01,
+        0x09, 0x30, 0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02,  // X
+        0x09, 0x31, 0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02,  // Y
+        0xC0, 0xC0,
+        0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x03,  // Game Pad, report 3: buttons 1 to 8
+        0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02,
+        0xC0};
+    EXPECT_EQ(GunKindDescriptor(GunKind::kComposite, GunAxes{}), expected);
+    EXPECT_EQ(GunNodeCount(GunKind::kComposite), 3);
+}
+
+TEST(GunReportDescriptor, AnArcadeGunIsAMouseAndAJoystick) {
+    Bytes expected = GunReportDescriptor(GunAxes{});
+    expected.insert(expected.begin() + 6, {0x85, 0x01});  // the mouse is report 1
+    const Bytes joystick = {
+        0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x02,  // Joystick, report 2
+        0x05, 0x09, 0x19, 0x01, 0x29, 0x02, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x02, 0x81, 0x02,
+        0x75, 0x06, 0x95, 0x01, 0x81, 0x03, 0xC0};
+    expected.insert(expected.end(), joystick.begin(), joystick.end());
+    EXPECT_EQ(GunKindDescriptor(GunKind::kArcade, GunAxes{}), expected);
+    EXPECT_EQ(GunNodeCount(GunKind::kArcade), 2);
+    EXPECT_TRUE(GunKindDescriptor(GunKind::kUinput, GunAxes{}).empty());
+    EXPECT_EQ(GunKindDescriptor(GunKind::kMouse, GunAxes{}), GunReportDescriptor(GunAxes{}));
+}
+
+// Each report carries its collection's id first; the pointer's buttons are as many as its
+// collection has.
+TEST(GunReport, ReportsOfGunsWithSeveralCollections) {
+    const struct {
+        const char* name;
+        Bytes report;
+        Bytes expected;
+    } cases[] = {
+        {"composite pointer", GunPointerReport(GunKind::kComposite, GunAxes{}, 0xFF, 0x1234, 7),
+         {0x02, 0x1F, 0x34, 0x12, 0x07, 0x00}},
+        {"arcade pointer", GunPointerReport(GunKind::kArcade, GunAxes{}, 0xFF, 1, 2),
+         {0x01, 0x07, 0x01, 0x00, 0x02, 0x00}},
+        {"plain pointer", GunPointerReport(GunKind::kMouse, GunAxes{}, 0x01, 1, 2),
+         {0x01, 0x01, 0x00, 0x02, 0x00}},
+        {"joystick", GunButtonsReport(kArcadeJoystickId, 0x02), {0x02, 0x02}},
+        {"gamepad", GunButtonsReport(kCompositePadId, 0x80), {0x03, 0x80}},
+        {"keyboard", GunKeyboardReport(kCompositeKeyboardId, 4), {0x01, 0x00, 0x04}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.report, c.expected);
+    }
+}
+
+// A down or up may name the node of a gun with several; each node has its own buttons.
+TEST(GunCommand, ButtonsOfANamedNode) {
+    const struct {
+        const char* line;
+        bool ok;
+        GunCommand::Node node;
+        int button;
+    } cases[] = {
+        {"down 1", true, GunCommand::kMain, 1},
+        {"down mouse 5", true, GunCommand::kMouse, 5},
+        {"up joy 2", true, GunCommand::kJoystick, 2},
+        {"down pad 8", true, GunCommand::kPad, 8},
+        {"down key 4", true, GunCommand::kKey, 4},
+        {"down key 101", true, GunCommand::kKey, 101},
+        {"down mouse 6", false, GunCommand::kMain, 1},
+        {"down joy 3", false, GunCommand::kMain, 1},
+        {"down pad 0", false, GunCommand::kMain, 1},
+        {"down key 3", false, GunCommand::kMain, 1},
+        {"down key 102", false, GunCommand::kMain, 1},
+        {"down gun 1", false, GunCommand::kMain, 1},
+        {"down joy 1 2", false, GunCommand::kMain, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        GunCommand command;
+        std::string error;
+        EXPECT_EQ(ParseGunCommand(c.line, command, error), c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(command.kind, c.line[0] == 'u' ? GunCommand::kUp : GunCommand::kDown);
+        EXPECT_EQ(command.node, c.node);
+        EXPECT_EQ(command.button, c.button);
+    }
+}
+
+TEST_F(EventNodeTest, AGunWithSeveralNodesIsFoundWhole) {
+    const auto abs = [this](const std::string& hid, const std::string& input, const char* bits) {
+        std::filesystem::create_directories(root_ / hid / "input" / input / "capabilities");
+        std::ofstream(root_ / hid / "input" / input / "capabilities" / "abs") << bits << "\n";
+    };
+    // Another gun, plugged in before, with the same ids.
+    Input("0003:F143:1001.0001", "input3", "lumtrax-virtual-gun/10", "event2");
+    abs("0003:F143:1001.0001", "input3", "3");
+    Input("0003:F143:1001.0002", "input7", "lumtrax-virtual-gun/1", "event5");
+    abs("0003:F143:1001.0002", "input7", "0");
+    Input("0003:F143:1001.0002", "input8", "lumtrax-virtual-gun/1", "event6");
+    abs("0003:F143:1001.0002", "input8", "3");
+    EventNodes nodes;
+    EXPECT_FALSE(FindEventNodes(root_.string(), "lumtrax-virtual-gun/1", 3, nodes)) << "two of three";
+    Input("0003:F143:1001.0002", "input9", "lumtrax-virtual-gun/1", "event7");
+    abs("0003:F143:1001.0002", "input9", "0");
+    ASSERT_TRUE(FindEventNodes(root_.string(), "lumtrax-virtual-gun/1", 3, nodes));
+    EXPECT_EQ(nodes.hid, "0003:F143:1001.0002");
+    EXPECT_EQ(nodes.pointer, "event6");
+    std::vector<std::string> events = nodes.events;
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"event5", "event6", "event7"}));
+}
+
 }  // namespace
