@@ -6,6 +6,7 @@
 #include "debug_line.h"
 #include "game_profile.h"
 #include "gun_devices.h"
+#include "gun_picture.h"
 #include "linux_gun_reader.h"
 #include "platform.h"
 #include "shim_state.h"
@@ -123,6 +124,7 @@ void InitializeShim() {
     BindRawInput();
     shimState.profileActive = LoadGameProfile();
     if (shimState.profileActive == 1) {
+        LoadGunPictures();
         StartLinuxGunReading();
         SendMissingGunLines();
         HookGameWindow();

@@ -5,6 +5,7 @@
 #include "fake_call.h"
 
 #include "game_profile.h"
+#include "gun_picture.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 
@@ -28,6 +29,8 @@ void ResetShimRecords() {
     linuxGunReaders[0] = LinuxGunReader{};
     linuxGunReaders[1] = LinuxGunReader{};
     linuxGunsRead = 0;
+    gunPictures[0] = GunPicture{};
+    gunPictures[1] = GunPicture{};
 }
 
 }  // namespace fake
