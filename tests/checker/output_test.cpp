@@ -336,6 +336,7 @@ TEST(CheckerOutput, SampleProfileIsAcceptedWithoutWarnings) {
             "  Player1Extra2       DIK_V 0x2F\n"
             "  Player1HideGunSight 0: off\n"
             "  Player1AutoReload   0: off\n"
+            "  Player1OffscreenReload 0: off\n"
             "  Player2GunX         0x00401004\n"
             "  Player2GunY         0x00401006\n"
             "  Player2Trigger      DIK_N 0x31\n"
@@ -345,7 +346,8 @@ TEST(CheckerOutput, SampleProfileIsAcceptedWithoutWarnings) {
             "  Player2Extra1       DIK_COMMA 0x33\n"
             "  Player2Extra2       DIK_PERIOD 0x34\n"
             "  Player2HideGunSight 0: off\n"
-            "  Player2AutoReload   0: off\n"));
+            "  Player2AutoReload   0: off\n"
+            "  Player2OffscreenReload 0: off\n"));
 }
 
 }  // namespace
