@@ -77,7 +77,11 @@ void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes,
         const POINT raw = {mouse.lLastX, mouse.lLastY};
         NoteAbsolutePosition(player, absoluteAxes, raw, device != nullptr ? *device : raw);
     }
-    MoveRawAim(slot, mouse, absoluteAxes);
+    if (!absolute) NoteRelativeReport(player);
+    // A calibrated absolute gun aims through the picture; any other by the desktop.
+    if (!absolute || !AimThroughPicture(player, absoluteAxes, slot.rawX, slot.rawY)) {
+        MoveRawAim(slot, mouse, absoluteAxes);
+    }
     const bool pulled = (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) != 0;
     // A pull off the picture is a reload press: no shot, so no aim write of one.
     const bool offPicture = pulled && gunPictures[player].offscreenReload != 0 &&
