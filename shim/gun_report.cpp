@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "double_precision.h"
+#include "gun_calibration.h"
 #include "gun_position.h"
 #include "platform.h"
 
@@ -76,17 +77,21 @@ void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes,
     if (absolute) {
         const POINT raw = {mouse.lLastX, mouse.lLastY};
         NoteAbsolutePosition(player, absoluteAxes, raw, device != nullptr ? *device : raw);
+    } else {
+        NoteRelativeReport(player);
     }
-    if (!absolute) NoteRelativeReport(player);
     // A calibrated absolute gun aims through the picture; any other by the desktop.
     if (!absolute || !AimThroughPicture(player, absoluteAxes, slot.rawX, slot.rawY)) {
         MoveRawAim(slot, mouse, absoluteAxes);
     }
-    const bool pulled = (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) != 0;
+    bool pulled = (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) != 0;
+    // A calibration shot is no pull for the game.
+    const bool calibrationShot = pulled && TakeCalibrationShot(player, absolute);
     // A pull off the picture is a reload press: no shot, so no aim write of one.
-    const bool offPicture = pulled && gunPictures[player].offscreenReload != 0 &&
+    const bool offPicture = pulled && !calibrationShot && gunPictures[player].offscreenReload != 0 &&
                             PullOffPicture(player, absolute, POINT{slot.rawX, slot.rawY});
-    if ((pulled && !offPicture) || slot.hideGunSight == 0) {
+    if (calibrationShot || offPicture) pulled = false;
+    if (pulled || slot.hideGunSight == 0) {
         WriteGunPosition(player, slot.rawX, slot.rawY, 1);
     }
     if (offPicture) {

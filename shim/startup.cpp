@@ -5,6 +5,7 @@
 
 #include "debug_line.h"
 #include "game_profile.h"
+#include "gun_calibration.h"
 #include "gun_devices.h"
 #include "gun_picture.h"
 #include "linux_gun_reader.h"
@@ -125,6 +126,7 @@ void InitializeShim() {
     shimState.profileActive = LoadGameProfile();
     if (shimState.profileActive == 1) {
         LoadGunPictures();
+        LoadSavedCalibrations();
         StartLinuxGunReading();
         SendMissingGunLines();
         HookGameWindow();

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "event_records.h"
 #include "fake_aim_targets.h"
 #include "gun_picture.h"
-#include "linux_gun.h"
+#include "gun_window.h"
 #include "shim_test.h"
 #include "window_hook.h"
 
@@ -19,16 +18,7 @@ namespace {
 using namespace fake;
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
-const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
-const HANDLE kGun = reinterpret_cast<HANDLE>(0xA0);
-constexpr LPARAM kInputHandle = 0x5150;
 constexpr LONG kNoY = INT32_MIN;  // a Linux frame that gives X only
-
-RAWINPUT report;
-UINT WINAPI FakeGetRawInputData(HRAWINPUT, UINT, LPVOID data, PUINT, UINT) {
-    std::memcpy(data, &report, sizeof report);
-    return sizeof report;
-}
 
 enum class Source { Switch, RawAbsolute, RawRelative, LinuxAbsolute, LinuxRelative };
 
@@ -88,37 +78,15 @@ protected:
         };
         shimState.scaleWidth = 640;
         shimState.scaleHeight = 480;
-        fakes().GetPropA = [](HWND, LPCSTR) { return HANDLE{}; };
-        fakes().CallWindowProcA = [](WNDPROC, HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; };
-        fakes().GetTickCount = [] { return DWORD{100000}; };
-        fakes().GetDesktopWindow = [] { return kDesktop; };
-        fakes().GetWindowRect = [](HWND, LPRECT rect) {
-            *rect = RECT{0, 0, 1024, 768};
-            return BOOL{1};
-        };
-        realLibrary.GetRawInputData = &FakeGetRawInputData;
-        playerSlots[0].rawDevice = kGun;
+        guns.Install(fakes(), kWindow);
         playerSlots[0].rawX = 512;
         playerSlots[0].rawY = 384;
         playerSlots[0].hideGunSight = 1;
         playerSlots[0].extra1Key = 0x30;
-        StartLinuxGun(0, nullptr, 0);
     }
 
-    void Input(USHORT flags, USHORT buttons, LONG x, LONG y) {
-        report = {};
-        report.header.dwType = RIM_TYPEMOUSE;
-        report.header.hDevice = kGun;
-        report.data.mouse.usFlags = flags;
-        report.data.mouse.usButtonFlags = buttons;
-        report.data.mouse.lLastX = x;
-        report.data.mouse.lLastY = y;
-        GameWindowProc(kWindow, WM_INPUT, 0, kInputHandle);
-    }
-    void Feed(const std::vector<Event>& events) {
-        const Bytes bytes = Read(events);
-        FeedLinuxGun(0, bytes.data(), bytes.size());
-    }
+    void Input(USHORT flags, USHORT buttons, LONG x, LONG y) { guns.Report(0, flags, buttons, x, y); }
+    void Feed(const std::vector<Event>& events) { guns.Feed(0, events); }
 
     void Pull(const PullRow& row) {
         switch (row.source) {
@@ -160,6 +128,7 @@ protected:
     }
 
     AimTargets aims;
+    GunWindow guns;
 };
 
 TEST_F(OffscreenReloadTest, APullOffThePictureIsAReloadHeldUntilItsRelease) {

@@ -8,29 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "event_records.h"
 #include "fake_aim_targets.h"
 #include "gun_picture.h"
-#include "linux_gun.h"
+#include "gun_window.h"
 #include "shim_test.h"
-#include "window_hook.h"
 
 namespace {
 
 using namespace fake;
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1000);
-const HWND kDesktop = reinterpret_cast<HWND>(0x2000);
-const HANDLE kGun = reinterpret_cast<HANDLE>(0xA0);
-constexpr LPARAM kInputHandle = 0x5150;
 constexpr int32_t kLeft = AimTargets::kClientLeft;
 constexpr int32_t kTop = AimTargets::kClientTop;
-
-RAWINPUT report;
-UINT WINAPI FakeGetRawInputData(HRAWINPUT, UINT, LPVOID data, PUINT, UINT) {
-    std::memcpy(data, &report, sizeof report);
-    return sizeof report;
-}
 
 enum class Gun { RawInput, Linux };
 
@@ -43,14 +32,7 @@ protected:
             *rect = RECT{0, 0, 640, 480};
             return BOOL{1};
         };
-        fakes().GetPropA = [](HWND, LPCSTR) { return HANDLE{}; };
-        fakes().CallWindowProcA = [](WNDPROC, HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; };
-        fakes().GetTickCount = [] { return DWORD{100000}; };
-        fakes().GetDesktopWindow = [] { return kDesktop; };
-        fakes().GetWindowRect = [](HWND, LPRECT rect) {
-            *rect = RECT{0, 0, 1024, 768};
-            return BOOL{1};
-        };
+        guns.Install(fakes(), kWindow);
         fakes().OutputDebugStringA = [this](LPCSTR line) { lines.push_back(line); };
         fakes().GetPrivateProfileStringA = [this](LPCSTR, LPCSTR key, LPCSTR fallback, LPSTR out,
                                                   DWORD size, LPCSTR) {
@@ -62,10 +44,6 @@ protected:
         std::strcpy(shimState.multiGun, "raw");
         shimState.numPlayers = 1;
         shimState.rawInputRegistered = 1;
-        realLibrary.GetRawInputData = &FakeGetRawInputData;
-        playerSlots[0].rawDevice = kGun;
-        // A gun without a report descriptor: its range is taken as 0..32767.
-        StartLinuxGun(0, nullptr, 0);
     }
 
     void Load(const char* text) {
@@ -74,21 +52,9 @@ protected:
         LoadGunPictures();
     }
 
-    void Input(USHORT flags, USHORT buttons, LONG x, LONG y) {
-        report = {};
-        report.header.dwType = RIM_TYPEMOUSE;
-        report.header.hDevice = kGun;
-        report.data.mouse.usFlags = flags;
-        report.data.mouse.usButtonFlags = buttons;
-        report.data.mouse.lLastX = x;
-        report.data.mouse.lLastY = y;
-        GameWindowProc(kWindow, WM_INPUT, 0, kInputHandle);
-    }
-    void Feed(const std::vector<Event>& events) {
-        const Bytes bytes = Read(events);
-        FeedLinuxGun(0, bytes.data(), bytes.size());
-    }
-    void Aim(Gun gun, int32_t x, int32_t y) {
+    void Input(USHORT flags, USHORT buttons, LONG x, LONG y) { guns.Report(0, flags, buttons, x, y); }
+    void Feed(const std::vector<Event>& events) { guns.Feed(0, events); }
+    void AimAt(Gun gun, int32_t x, int32_t y) {
         if (gun == Gun::RawInput) {
             Input(MOUSE_MOVE_ABSOLUTE, 0, x, y);
         } else {
@@ -102,6 +68,7 @@ protected:
     }
 
     AimTargets aims;
+    GunWindow guns;
     const char* calibration = "";
     std::vector<std::string> lines;
 };
@@ -148,7 +115,7 @@ TEST_F(PictureCalibrationTest, AnAbsoluteGunAimsThroughTheCalibratedPicture) {
         SCOPED_TRACE(row.name);
         SetUp();
         Load(row.calibration);
-        Aim(row.gun, row.x, row.y);
+        AimAt(row.gun, row.x, row.y);
         EXPECT_EQ(playerSlots[0].rawX, row.screenX);
         EXPECT_EQ(playerSlots[0].rawY, row.screenY);
     }
