@@ -19,7 +19,8 @@ constexpr char kDxCtrlSection[] = "DieHardTrilogy2";
 
 // The player keys, in the order of a game section; the format makes "Player1Trigger".
 const char* const kPlayerKeys[] = {"GunX",       "GunY",   "Trigger", "Reload",       "Start",
-                                   "RemapStart", "Extra1", "Extra2",  "HideGunSight", "AutoReload"};
+                                   "RemapStart", "Extra1", "Extra2",  "HideGunSight", "AutoReload",
+                                   "OffscreenReload", "Calibration"};
 const char* const kSectionKeys[] = {"ConfigTitle",     "WindowClass", "WindowTitle",
                                     "ScaleWidth",      "ScaleHeight", "ScaleOffsetX",
                                     "ScaleOffsetY",    "DataType",    "CancelMouseButtons",
@@ -81,12 +82,39 @@ std::string ReadGeneral(const std::string& key) {
     return text;
 }
 
+// A key of the game's section that the shim reads beside the loader's (gun_picture.cpp).
+std::string ReadSection(const std::string& key, const char* fallback) {
+    char text[1000];
+    platform::GetPrivateProfileStringA(shimState.useConfig, key.c_str(), fallback, text,
+                                       sizeof text, shimState.iniPath);
+    return text;
+}
+
+// PlayerNCalibration as the shim takes it (gun_picture.cpp).
+std::string DescribeCalibration(const std::string& text) {
+    int32_t edges[4];
+    const std::string shown = "\"" + text + "\": ";
+    if (!ParseProfileCalibration(text.c_str(), edges)) {
+        return shown + "not <left>,<top>,<right>,<bottom> (four whole numbers), so the gun aims "
+                       "over the whole desktop";
+    }
+    if (!CalibrationHasArea(edges)) {
+        return shown + "spans no width or no height, so the gun aims over the whole desktop";
+    }
+    return shown + "the picture spans the device's X values " + std::to_string(edges[0]) + " to " +
+           std::to_string(edges[2]) + " and Y values " + std::to_string(edges[1]) + " to " +
+           std::to_string(edges[3]) +
+           (IsRawMode() ? " (for an absolute gun; a relative one ignores it)"
+                        : "; switch mode ignores it");
+}
+
 bool AimFromDxCtrl(int player) {
     return player == 1 && std::strcmp(shimState.useConfig, kDxCtrlSection) == 0;
 }
 
+// A key longer than the column still gets a blank before its value.
 void Line(const std::string& key, const std::string& value) {
-    std::printf("  %-20s%s\n", key.c_str(), value.c_str());
+    std::printf("  %-19s %s\n", key.c_str(), value.c_str());
 }
 
 void Warn(const std::string& text) {
@@ -148,6 +176,15 @@ void PrintAcceptedSection() {
              Number(slot.hideGunSight) + (slot.hideGunSight ? ": on" : ": off"));
         Line(PlayerKey(player, "AutoReload"),
              Number(slot.autoReload) + (slot.autoReload ? ": on" : ": off"));
+        const int32_t offscreen = ParseProfileNumber(ReadSection(PlayerKey(player, "OffscreenReload"), "0").c_str());
+        const std::string calibration = ReadSection(PlayerKey(player, "Calibration"), "");
+        if (!calibration.empty()) {
+            Line(PlayerKey(player, "Calibration"), DescribeCalibration(calibration));
+        }
+        Line(PlayerKey(player, "OffscreenReload"),
+             Number(offscreen) + (offscreen ? ": on, a pull off the picture (or at the edge of the "
+                                              "gun's range) is a reload"
+                                            : ": off"));
         if (IsRawMode()) {
             const std::string device = ReadGeneral(PlayerKey(player, "Device"));
             Line(PlayerKey(player, "Device"), device.empty() ? "none" : "\"" + device + "\"");

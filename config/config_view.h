@@ -11,8 +11,15 @@ namespace config {
 enum class ListId { UseConfig, Player1Controllers, Player2Controllers };
 // The two option buttons of the two-gun support.
 enum class OptionId { MultiGunRaw, MultiGunSwitch };
-// The four option check boxes.
-enum class CheckId { Player1HideGunSight, Player2HideGunSight, Player1AutoReload, Player2AutoReload };
+// The option check boxes.
+enum class CheckId {
+    Player1HideGunSight,
+    Player2HideGunSight,
+    Player1AutoReload,
+    Player2AutoReload,
+    Player1OffscreenReload,
+    Player2OffscreenReload,
+};
 
 class ConfigView {
 public:

@@ -51,9 +51,13 @@ constexpr ControlLayout kLayout[] = {
     {kIdChkPlayer1HideGunSight, Kind::CheckBox, kIdFrame1, 300, 540, 2535, 195, "Hide gun sight between shots",
      Font::Normal},
     {kIdChkPlayer1AutoReload, Kind::CheckBox, kIdFrame1, 300, 840, 2535, 195, "Reload Automatically", Font::Normal},
+    {kIdChkPlayer1OffscreenReload, Kind::CheckBox, kIdFrame1, 300, 1050, 2535, 195, "Reload off screen",
+     Font::Normal},
     {kIdChkPlayer2HideGunSight, Kind::CheckBox, kIdFrame1, 3420, 540, 2535, 195, "Hide gun sight between shots",
      Font::Normal},
     {kIdChkPlayer2AutoReload, Kind::CheckBox, kIdFrame1, 3420, 840, 2535, 195, "Reload Automatically", Font::Normal},
+    {kIdChkPlayer2OffscreenReload, Kind::CheckBox, kIdFrame1, 3420, 1050, 2535, 195, "Reload off screen",
+     Font::Normal},
     {kIdCmdOk, Kind::PushButton, 0, 3540, 5760, 1875, 375, "Save Configuration", Font::Normal},
     {kIdCmdCancel, Kind::PushButton, 0, 5520, 5760, 1215, 375, "Cancel", Font::Normal},
     {kIdTxtIniFile, Kind::TextBox, kIdFrame3, 900, 300, 5475, 285, "", Font::Normal},
@@ -166,6 +170,8 @@ public:
         case CheckId::Player2HideGunSight: return kIdChkPlayer2HideGunSight;
         case CheckId::Player1AutoReload: return kIdChkPlayer1AutoReload;
         case CheckId::Player2AutoReload: return kIdChkPlayer2AutoReload;
+        case CheckId::Player1OffscreenReload: return kIdChkPlayer1OffscreenReload;
+        case CheckId::Player2OffscreenReload: return kIdChkPlayer2OffscreenReload;
         }
         return 0;
     }

@@ -34,6 +34,8 @@ enum ControlIdentifier : int {
     kIdChkPlayer2AutoReload,
     kIdCmdOk,
     kIdCmdCancel,
+    kIdChkPlayer1OffscreenReload,
+    kIdChkPlayer2OffscreenReload,
 };
 
 }  // namespace config

@@ -66,6 +66,8 @@ void cmdOk_Click(FrmMainState& state, ConfigView& view) {
     WriteIniValue(file, section, "Player2HideGunSight", Tick(view, CheckId::Player2HideGunSight));
     WriteIniValue(file, section, "Player1AutoReload", Tick(view, CheckId::Player1AutoReload));
     WriteIniValue(file, section, "Player2AutoReload", Tick(view, CheckId::Player2AutoReload));
+    WriteIniValue(file, section, "Player1OffscreenReload", Tick(view, CheckId::Player1OffscreenReload));
+    WriteIniValue(file, section, "Player2OffscreenReload", Tick(view, CheckId::Player2OffscreenReload));
 
     view.Close();
 }

@@ -98,7 +98,7 @@ bool ListRawInputMice(FrmMainState& state, ConfigView& view) {
     return available;
 }
 
-// Step 9: the four option boxes from the selected game's section.
+// Step 9: the option boxes from the selected game's section.
 void ReadGameOptions(const FrmMainState& state, ConfigView& view) {
     const int selected = view.GetListSelection(ListId::UseConfig);
     if (selected < 0) return;
@@ -117,6 +117,8 @@ void ReadGameOptions(const FrmMainState& state, ConfigView& view) {
         {CheckId::Player2HideGunSight, "Player2HideGunSight", "1"},
         {CheckId::Player1AutoReload, "Player1AutoReload", "0"},
         {CheckId::Player2AutoReload, "Player2AutoReload", "0"},
+        {CheckId::Player1OffscreenReload, "Player1OffscreenReload", "0"},
+        {CheckId::Player2OffscreenReload, "Player2OffscreenReload", "0"},
     };
     for (const Box& box : kBoxes) {
         view.SetCheck(box.check, IsNonZeroNumber(ReadIniValue(state.IniFile, name, box.key, box.defaultValue)));

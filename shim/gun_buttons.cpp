@@ -1,5 +1,6 @@
 #include "gun_buttons.h"
 
+#include "gun_picture.h"
 #include "gun_position.h"
 #include "platform.h"
 #include "shim_state.h"
@@ -59,6 +60,9 @@ void OnGunButton(int32_t player, int32_t button, int32_t pressed, int32_t x, int
     if (button == kTriggerButton) {
         if (pressed != 0) {
             OnTriggerPressed(player, slot, x, y, reloadAlsoDown);
+        } else if (gunPictures[player].offscreenPull != 0) {
+            gunPictures[player].offscreenPull = 0;
+            OnReloadReleased(slot);
         } else {
             slot.triggerHeld = 0;
         }
@@ -69,4 +73,9 @@ void OnGunButton(int32_t player, int32_t button, int32_t pressed, int32_t x, int
             OnReloadReleased(slot);
         }
     }
+}
+
+void OnOffscreenPull(int32_t player) {
+    gunPictures[player].offscreenPull = 1;
+    OnReloadPressed(playerSlots[player]);
 }

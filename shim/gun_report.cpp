@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "double_precision.h"
+#include "gun_calibration.h"
 #include "gun_position.h"
 #include "platform.h"
 
@@ -68,14 +69,34 @@ POINT RawAimInClient(const PlayerSlot& slot) {
 
 }  // namespace
 
-void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes) {
+void ApplyGunReport(int32_t player, const RAWMOUSE& mouse, int32_t absoluteAxes,
+                    const POINT* device) {
     PlayerSlot& slot = playerSlots[player];
     const USHORT buttons = mouse.usButtonFlags;
-    MoveRawAim(slot, mouse, absoluteAxes);
-    if ((buttons & RI_MOUSE_LEFT_BUTTON_DOWN) || slot.hideGunSight == 0) {
+    const bool absolute = (mouse.usFlags & MOUSE_MOVE_ABSOLUTE) != 0;
+    if (absolute) {
+        const POINT raw = {mouse.lLastX, mouse.lLastY};
+        NoteAbsolutePosition(player, absoluteAxes, raw, device != nullptr ? *device : raw);
+    } else {
+        NoteRelativeReport(player);
+    }
+    // A calibrated absolute gun aims through the picture; any other by the desktop.
+    if (!absolute || !AimThroughPicture(player, absoluteAxes, slot.rawX, slot.rawY)) {
+        MoveRawAim(slot, mouse, absoluteAxes);
+    }
+    bool pulled = (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) != 0;
+    // A calibration shot is no pull for the game.
+    const bool calibrationShot = pulled && TakeCalibrationShot(player, absolute);
+    // A pull off the picture is a reload press: no shot, so no aim write of one.
+    const bool offPicture = pulled && !calibrationShot && gunPictures[player].offscreenReload != 0 &&
+                            PullOffPicture(player, absolute, POINT{slot.rawX, slot.rawY});
+    if (calibrationShot || offPicture) pulled = false;
+    if (pulled || slot.hideGunSight == 0) {
         WriteGunPosition(player, slot.rawX, slot.rawY, 1);
     }
-    if (buttons & RI_MOUSE_LEFT_BUTTON_DOWN) {
+    if (offPicture) {
+        OnOffscreenPull(player);
+    } else if (pulled) {
         const POINT aim = RawAimInClient(slot);
         OnGunButton(player, kTriggerButton, 1, aim.x, aim.y, buttons & RI_MOUSE_RIGHT_BUTTON_DOWN);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gun_calibration.h"
 #include "gun_position.h"
 #include "linux_gun_reader.h"
 #include "proxies.h"
@@ -15,6 +16,31 @@ namespace {
 constexpr DWORD kKeyboardStateSize = 256;
 constexpr BYTE kKeyDown = 0x80;
 constexpr BYTE kKeyUp = 0;
+
+// Not every SDK names these.
+constexpr DWORD kKeyF11 = 0x57;
+constexpr DWORD kKeyLeftControl = 0x1D;
+constexpr DWORD kKeyRightControl = 0x9D;
+constexpr DWORD kKeyLeftShift = 0x2A;
+constexpr DWORD kKeyRightShift = 0x36;
+
+// Ctrl+F11 arms calibration and Ctrl+Shift+F11 clears the saved one, each at its first poll down;
+// F11 with Ctrl down never reaches the game (the layer is on). F11 alone is the game's.
+void HandleCalibrationKeys(BYTE* keys) {
+    const bool control = ((keys[kKeyLeftControl] | keys[kKeyRightControl]) & kKeyDown) != 0;
+    if (!control || !(keys[kKeyF11] & kKeyDown)) {
+        calibrationKeyWasDown = 0;
+        return;
+    }
+    keys[kKeyF11] = kKeyUp;
+    if (calibrationKeyWasDown != 0) return;
+    calibrationKeyWasDown = 1;
+    if ((keys[kKeyLeftShift] | keys[kKeyRightShift]) & kKeyDown) {
+        ClearSavedCalibrations();
+    } else {
+        ArmCalibration();
+    }
+}
 
 // A key code from the profile indexes the 256-byte state only when it is a real key code.
 bool IsKeyCode(int32_t code) { return code >= 0 && code < static_cast<int32_t>(kKeyboardStateSize); }
@@ -116,6 +142,7 @@ HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWOR
         shimState.f12WasDown = 0;
     }
     if (shimState.enabled == 0) return result;
+    HandleCalibrationKeys(keys);
 
     // The window may appear after the game's first DirectInput call.
     if (shimState.gameWindow.load() == nullptr) HookGameWindow();

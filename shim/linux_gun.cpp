@@ -46,7 +46,10 @@ bool MergeMove(GunFrame& gathered, const GunFrame& later) {
 }
 
 void Report(int32_t player, const GunFrame& frame) {
-    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges), frame.absolute);
+    // The frame's own values too: a calibration is in the device's units.
+    const POINT device = {frame.x, frame.y};
+    ApplyGunReport(player, RawReportOfFrame(frame, linuxGunSlots[player].ranges), frame.absolute,
+                   &device);
 }
 
 void ApplyFrame(int32_t player, const GunFrame& frame) {

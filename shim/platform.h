@@ -27,6 +27,9 @@ void Sleep(DWORD milliseconds);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);
 DWORD GetFileAttributesA(LPCSTR fileName);
+// Writes a key of a profile file (null value: removes the key). Only the shim's own file, the
+// calibration made in the game, is written: never Morvane.ini.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 void OutputDebugStringA(LPCSTR text);
 DWORD GetLastError();
 // Reading a gun's Linux input device under Wine.

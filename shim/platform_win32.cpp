@@ -193,6 +193,9 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
 }
 DWORD GetFileAttributesA(LPCSTR fileName) { return ::GetFileAttributesA(fileName); }
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    return ::WritePrivateProfileStringA(section, key, value, fileName);
+}
 void OutputDebugStringA(LPCSTR text) { ::OutputDebugStringA(text); }
 DWORD GetLastError() { return ::GetLastError(); }
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,

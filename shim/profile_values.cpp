@@ -69,6 +69,28 @@ bool ScanProfileDecimal(const char* text, int32_t* value) {
     return TakeDigits(text, 10, negative, value);
 }
 
+bool ParseProfileCalibration(const char* text, int32_t values[4]) {
+    int32_t parsed[4];
+    for (int i = 0; i < 4; ++i) {
+        bool negative;
+        text = SkipBlanksAndSign(text, &negative);
+        if (!TakeDigits(text, 10, negative, &parsed[i])) return false;
+        while (DigitValue(*text, 10) >= 0) ++text;
+        while (IsBlank(*text)) ++text;
+        if (i < 3) {
+            if (*text != ',') return false;
+            ++text;
+        }
+    }
+    if (*text != '\0') return false;
+    for (int i = 0; i < 4; ++i) values[i] = parsed[i];
+    return true;
+}
+
+bool CalibrationHasArea(const int32_t values[4]) {
+    return values[0] != values[2] && values[1] != values[3];
+}
+
 bool SameProfileName(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (LowerCase(*a) != LowerCase(*b)) return false;

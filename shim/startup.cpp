@@ -5,7 +5,9 @@
 
 #include "debug_line.h"
 #include "game_profile.h"
+#include "gun_calibration.h"
 #include "gun_devices.h"
+#include "gun_picture.h"
 #include "linux_gun_reader.h"
 #include "platform.h"
 #include "shim_state.h"
@@ -123,6 +125,8 @@ void InitializeShim() {
     BindRawInput();
     shimState.profileActive = LoadGameProfile();
     if (shimState.profileActive == 1) {
+        LoadGunPictures();
+        LoadSavedCalibrations();
         StartLinuxGunReading();
         SendMissingGunLines();
         HookGameWindow();

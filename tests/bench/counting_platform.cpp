@@ -172,6 +172,9 @@ DWORD GetPrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) {
     bench::Unexpected("GetPrivateProfileStringA");
 }
 DWORD GetFileAttributesA(LPCSTR) { bench::Unexpected("GetFileAttributesA"); }
+BOOL WritePrivateProfileStringA(LPCSTR, LPCSTR, LPCSTR, LPCSTR) {
+    bench::Unexpected("WritePrivateProfileStringA");
+}
 void OutputDebugStringA(LPCSTR) { bench::Unexpected("OutputDebugStringA"); }
 HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     bench::Unexpected("CreateFileA");

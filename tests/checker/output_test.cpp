@@ -78,6 +78,21 @@ std::vector<OutputCase> Cases() {
          {},
          false,
          true},
+        {"picture_options_are_explained",
+         Plus("Player1OffscreenReload=1\r\nPlayer1Calibration=-8192, 0,57343,65535\r\n"
+              "Player2Calibration=5,0,5,100\r\n"),
+         {},
+         0,
+         {"  Player1Calibration  \"-8192, 0,57343,65535\": the picture spans the device's X values "
+          "-8192 to 57343 and Y values 0 to 65535; switch mode ignores it",
+          "  Player1OffscreenReload 1: on, a pull off the picture (or at the edge of the gun's "
+          "range) is a reload",
+          "  Player2Calibration  \"5,0,5,100\": spans no width or no height, so the gun aims over "
+          "the whole desktop",
+          "  Player2OffscreenReload 0: off"},
+         {},
+         false,
+         true},
         {"refusal_names_the_key_and_the_value_found",
          With("ScaleWidth=640", "ScaleWidth=abc"),
          {},
@@ -336,6 +351,7 @@ TEST(CheckerOutput, SampleProfileIsAcceptedWithoutWarnings) {
             "  Player1Extra2       DIK_V 0x2F\n"
             "  Player1HideGunSight 0: off\n"
             "  Player1AutoReload   0: off\n"
+            "  Player1OffscreenReload 0: off\n"
             "  Player2GunX         0x00401004\n"
             "  Player2GunY         0x00401006\n"
             "  Player2Trigger      DIK_N 0x31\n"
@@ -345,7 +361,8 @@ TEST(CheckerOutput, SampleProfileIsAcceptedWithoutWarnings) {
             "  Player2Extra1       DIK_COMMA 0x33\n"
             "  Player2Extra2       DIK_PERIOD 0x34\n"
             "  Player2HideGunSight 0: off\n"
-            "  Player2AutoReload   0: off\n"));
+            "  Player2AutoReload   0: off\n"
+            "  Player2OffscreenReload 0: off\n"));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 
 const char kGamePath[] = "C:\\Games\\Range\\range.exe";
 const char kIniPath[] = "C:\\Games\\Range\\Morvane.ini";
+// The shim's own file beside it, with the calibrations made in the game: none here.
+const char kCalibrationPath[] = "C:\\Games\\Range\\MorvaneCalibration.ini";
 const char kRefusedPrefix[] = "Morvane: profile refused: ";
 
 const char kProfile[] =
@@ -100,6 +102,10 @@ protected:
         };
         fakes().GetPrivateProfileStringA = [this](LPCSTR section, LPCSTR key, LPCSTR fallback,
                                                   LPSTR buffer, DWORD size, LPCSTR file) -> DWORD {
+            if (std::strcmp(file, kCalibrationPath) == 0) {
+                std::snprintf(buffer, size, "%s", fallback);
+                return static_cast<DWORD>(std::strlen(buffer));
+            }
             EXPECT_STREQ(file, kIniPath);
             return hostini::GetPrivateProfileStringA(section, key, fallback, buffer, size,
                                                      ini.c_str());

@@ -46,11 +46,14 @@ protected:
     }
     void Select(ListId id, int position) { view.list(id).selection = position; }
     void Mode(OptionId option) { view.optionSelected[static_cast<int>(option)] = true; }
-    void Ticks(bool hide1, bool hide2, bool auto1, bool auto2) {
+    void Ticks(bool hide1, bool hide2, bool auto1, bool auto2, bool offscreen1 = false,
+               bool offscreen2 = false) {
         view.checks[0] = hide1;
         view.checks[1] = hide2;
         view.checks[2] = auto1;
         view.checks[3] = auto2;
+        view.checks[4] = offscreen1;
+        view.checks[5] = offscreen2;
     }
     std::vector<std::string> MessageTexts() {
         std::vector<std::string> texts;
@@ -101,19 +104,19 @@ TEST_F(SaveTest, TheChecksComeInTheirOrderAndAStopWritesNothing) {
             EXPECT_EQ(style, m.style) << c.what;
         }
         EXPECT_EQ(c.saved, view.closed) << c.what;
-        EXPECT_EQ(c.saved ? 8u : 0u, profile.writes.size()) << c.what;
+        EXPECT_EQ(c.saved ? 10u : 0u, profile.writes.size()) << c.what;
         if (!c.saved) {
             EXPECT_EQ(before, profile.Text()) << c.what;
         }
     }
 }
 
-TEST_F(SaveTest, RawModeWritesTheEightValuesInOrder) {
+TEST_F(SaveTest, RawModeWritesTheTenValuesInOrder) {
     Select(ListId::UseConfig, 0);  // "House of Ghosts", section HouseOfGhosts
     Select(ListId::Player1Controllers, 0);
     Select(ListId::Player2Controllers, 1);
     Mode(OptionId::MultiGunRaw);
-    Ticks(true, false, false, true);
+    Ticks(true, false, false, true, true, false);
     config::cmdOk_Click(state, view);
     EXPECT_EQ((std::vector<Write>{
                   {"General", "UseConfig", "HouseOfGhosts"},
@@ -124,6 +127,8 @@ TEST_F(SaveTest, RawModeWritesTheEightValuesInOrder) {
                   {"HouseOfGhosts", "Player2HideGunSight", "0"},
                   {"HouseOfGhosts", "Player1AutoReload", "0"},
                   {"HouseOfGhosts", "Player2AutoReload", "1"},
+                  {"HouseOfGhosts", "Player1OffscreenReload", "1"},
+                  {"HouseOfGhosts", "Player2OffscreenReload", "0"},
               }),
               profile.writes);
     EXPECT_TRUE(view.messages.empty());
@@ -135,14 +140,15 @@ TEST_F(SaveTest, RawModeWritesTheEightValuesInOrder) {
             "\nNumPlayers=2\n"
             "[Old]\nConfigTitle=Old Game\nPlayer1HideGunSight=1\n"
             "[HouseOfGhosts]\nConfigTitle=House of Ghosts\nWindowClass=Ghosts\nPlayer1HideGunSight=1\n"
-            "Player2HideGunSight=0\nPlayer1AutoReload=0\nPlayer2AutoReload=1\n",
+            "Player2HideGunSight=0\nPlayer1AutoReload=0\nPlayer2AutoReload=1\n"
+            "Player1OffscreenReload=1\nPlayer2OffscreenReload=0\n",
         profile.Text());
 }
 
 TEST_F(SaveTest, SwitchModeWritesEmptyDevicesAndTheBoxesIntoTheChosenGame) {
     Select(ListId::UseConfig, 1);  // "Old Game", section Old
     Mode(OptionId::MultiGunSwitch);
-    Ticks(false, true, true, false);
+    Ticks(false, true, true, false, false, true);
     config::cmdOk_Click(state, view);
     EXPECT_EQ((std::vector<Write>{
                   {"General", "UseConfig", "Old"},
@@ -153,6 +159,8 @@ TEST_F(SaveTest, SwitchModeWritesEmptyDevicesAndTheBoxesIntoTheChosenGame) {
                   {"Old", "Player2HideGunSight", "1"},
                   {"Old", "Player1AutoReload", "1"},
                   {"Old", "Player2AutoReload", "0"},
+                  {"Old", "Player1OffscreenReload", "0"},
+                  {"Old", "Player2OffscreenReload", "1"},
               }),
               profile.writes);
     // The device keys stay, with empty values.
@@ -166,7 +174,7 @@ TEST_F(SaveTest, TheSameControllerConfirmedGivesBothPlayersThatDevice) {
     Mode(OptionId::MultiGunRaw);
     view.answers = {IDOK};
     config::cmdOk_Click(state, view);
-    ASSERT_EQ(8u, profile.writes.size());
+    ASSERT_EQ(10u, profile.writes.size());
     EXPECT_EQ(kMouse, profile.writes[2].value);
     EXPECT_EQ(kMouse, profile.writes[3].value);
 }
@@ -177,7 +185,7 @@ TEST_F(SaveTest, AReadOnlyFileClosesTheWindowWithoutAMessageOrAChange) {
     Select(ListId::UseConfig, 0);
     Mode(OptionId::MultiGunSwitch);
     config::cmdOk_Click(state, view);
-    EXPECT_EQ(8u, profile.writes.size());
+    EXPECT_EQ(10u, profile.writes.size());
     EXPECT_EQ(before, profile.Text());
     EXPECT_TRUE(view.messages.empty());
     EXPECT_TRUE(view.closed);

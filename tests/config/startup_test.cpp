@@ -132,6 +132,7 @@ TEST_F(StartupTest, TheOptionBoxesComeFromTheSelectedGamesSection) {
     struct Case {
         const char* lines;
         bool hide1, hide2, auto1, auto2;
+        bool offscreen1 = false, offscreen2 = false;
     };
     const Case cases[] = {
         {"", true, true, false, false},  // the defaults
@@ -143,6 +144,8 @@ TEST_F(StartupTest, TheOptionBoxesComeFromTheSelectedGamesSection) {
          true, true},
         {"Player1HideGunSight=\nPlayer2HideGunSight=yes\nPlayer1AutoReload=0x1\nPlayer2AutoReload=00\n", false, false,
          false, false},
+        {"Player1OffscreenReload=1\nPlayer2OffscreenReload=0\n", true, true, false, false, true, false},
+        {"player2offscreenreload=-2\nPlayer1OffscreenReload=on\n", true, true, false, false, false, true},
     };
     for (const Case& c : cases) {
         view = fake::View();
@@ -150,6 +153,7 @@ TEST_F(StartupTest, TheOptionBoxesComeFromTheSelectedGamesSection) {
         // "Other" is not in force by name ("other" differs in case), so the first entry, "Chosen", is.
         profile = fake::Profile(std::string("[General]\nUseConfig=other\n[Other]\nConfigTitle=B\n") +
                                 "Player1HideGunSight=0\nPlayer2HideGunSight=0\nPlayer2AutoReload=1\n" +
+                                "Player1OffscreenReload=1\n" +
                                 "[Chosen]\nConfigTitle=A\n" + c.lines);
         Start();
         ASSERT_EQ("Chosen", SelectedSection());
@@ -158,7 +162,9 @@ TEST_F(StartupTest, TheOptionBoxesComeFromTheSelectedGamesSection) {
         EXPECT_EQ((std::vector<std::string>{"SetCheck(Player1HideGunSight, " + tick(c.hide1),
                                             "SetCheck(Player2HideGunSight, " + tick(c.hide2),
                                             "SetCheck(Player1AutoReload, " + tick(c.auto1),
-                                            "SetCheck(Player2AutoReload, " + tick(c.auto2)}),
+                                            "SetCheck(Player2AutoReload, " + tick(c.auto2),
+                                            "SetCheck(Player1OffscreenReload, " + tick(c.offscreen1),
+                                            "SetCheck(Player2OffscreenReload, " + tick(c.offscreen2)}),
                   view.CallsStartingWith("SetCheck"))
             << c.lines;
     }

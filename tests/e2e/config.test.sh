@@ -72,18 +72,19 @@ tb_check "Cancel leaves the file byte for byte" cfg_unchanged "$dir"
 tb_log "--- save in Raw Input mode"
 dir=$(cfg_case_dir raw-save raw-save.ini)
 tb_check "controller checks, same-controller warning, save" cfg_driver "$dir" raw-save "$(cfg_winpath "$dir")"
-tb_check "the eight values are written in order, every other line kept" cfg_saved "$dir" \
+tb_check "the ten values are written in order, every other line kept" cfg_saved "$dir" \
     "General|UseConfig|Vortex" "General|MultiGun|raw" "General|Player1Device|$mouse" \
     "General|Player2Device|$mouse" "Vortex|Player1HideGunSight|1" "Vortex|Player2HideGunSight|1" \
-    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1"
+    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1" "Vortex|Player1OffscreenReload|1" \
+    "Vortex|Player2OffscreenReload|0"
 
 tb_log "--- save in switch mode"
 dir=$(cfg_case_dir switch-save switch-save.ini)
 tb_check "switch mode, option clicks, save" cfg_driver "$dir" switch-save "$(cfg_winpath "$dir")"
-tb_check "the eight values are written in order, devices emptied, every other line kept" cfg_saved "$dir" \
+tb_check "the ten values are written in order, devices emptied, every other line kept" cfg_saved "$dir" \
     "General|UseConfig|Vortex" "General|MultiGun|switch" "General|Player1Device|" "General|Player2Device|" \
     "Vortex|Player1HideGunSight|0" "Vortex|Player2HideGunSight|0" "Vortex|Player1AutoReload|0" \
-    "Vortex|Player2AutoReload|1"
+    "Vortex|Player2AutoReload|1" "Vortex|Player1OffscreenReload|0" "Vortex|Player2OffscreenReload|0"
 
 tb_log "--- no game to choose"
 dir=$(cfg_case_dir no-game general-only.ini)

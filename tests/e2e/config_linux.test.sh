@@ -67,7 +67,8 @@ tb_check "both lists show Wine's mouse, then the guns (not the link to a mouse n
 tb_check "Player1Device and Player2Device hold the guns' by-path links, every other line kept" cfg_saved "$dir" \
     "General|UseConfig|Vortex" "General|MultiGun|raw" "General|Player1Device|${GUN_BY_PATH[one]}" \
     "General|Player2Device|${GUN_BY_PATH[two]}" "Vortex|Player1HideGunSight|0" "Vortex|Player2HideGunSight|1" \
-    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1"
+    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1" "Vortex|Player1OffscreenReload|0" \
+    "Vortex|Player2OffscreenReload|0"
 
 # devices DIR: MorvaneCheck.exe --devices over DIR's Morvane.ini, as a player runs it there; its
 # lines for player 1 and 2 in PLAYER[1] and PLAYER[2], the paths that it lists in LISTED.

@@ -8,7 +8,8 @@
 # running, and plugging it back in brings it back. Then by-id links: one to a gun's event node is
 # read, one to a gun's mouse node is refused with its debug line; and two to a gun's event node
 # whose names Wine opens as a DOS device (COM1.x..., ...:NUL) are refused with theirs, the gun
-# fires nothing, and neither the links nor a DOS device is opened (Wine's +file trace).
+# fires nothing, and neither the links nor a DOS device is opened (Wine's +file trace). Last,
+# off-screen reload and a calibration made in the game with Ctrl+F11 and two shots, then cleared.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -239,4 +240,81 @@ done
 tb_check "the trace holds the game's opens (its profile)" tb_opened "$trace" 'dos\\Morvane.ini"'
 tb_check "neither link, nor COM1 or NUL, is opened" \
     tb_opens_none "$trace" "${dos_com##*/}" "${dos_nul##*/}" "${GUN_DOS_OPENS[@]}"
+
+# Off-screen reload and calibration made in the game, in a game of its own whose debug lines are
+# read as it runs: gun one (0..4095) as player 1 with Player1OffscreenReload. A pull at its range's
+# maximum is a reload press; Ctrl+F11 and two shots calibrate a pillarboxed picture (device X
+# 512..3583 of 0..4095: the middle three quarters, Y the whole range), which is saved in
+# MorvaneCalibration.ini in the game's folder and aims the next shots through the game's client
+# area; a pull in a bar is then a reload; Ctrl+Shift+F11 clears it.
+tb_log "--- off-screen reload and calibration made in the game"
+gal_ini "$TB_WORK/calibrate.ini" General.MultiGun=raw "General.Player1Device=${GUN_EVENT[one]}" \
+    NumPlayers=1 Player1HideGunSight=0 Player1OffscreenReload=1
+TB_WINEDEBUG=+debugstr,warn+seh gal_start calibrate "$TB_WORK/calibrate.ini"
+lines=$GAL_DIR/$GAL_EXE.err
+saved=$GAL_DIR/MorvaneCalibration.ini
+# The keyboard follows the pointer (no window manager): over the game for the keys below.
+tb_move $((GAL_OX + 320)) $((GAL_OY + 240))
+
+gun_pull one 4095 2000 1 "$GAL_P1_RELOAD"
+tb_check "a pull at the gun's range maximum is a reload press" gal_has "$GUN_SEEN" "^reload p=1 "
+tb_check "... and no trigger key, no shot" gal_lacks "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
+
+# F11 alone is the game's; with Ctrl it arms the calibration and never reaches the game.
+gal_act gal_press F11 '^keydown code=0x57 '
+tb_check "F11 alone reaches the game" gal_has "$GAL_SEEN" '^keydown code=0x57 '
+gal_act gal_press ctrl+F11 '^dispatch WM_KEYDOWN .* wparam=0x7a '
+tb_check "Ctrl+F11: Ctrl reaches the game" gal_has "$GAL_SEEN" '^keydown code=0x1d '
+tb_check "Ctrl+F11: F11 does not" gal_lacks "$GAL_SEEN" '^keydown code=0x57 '
+tb_check "Ctrl+F11 arms the calibration" tb_wait_file "$lines" 'calibration: each player shoots' 10
+
+# One calibration shot: the gun pulled at X,Y until the shim says it took it (REGEX in its lines),
+# then let go.
+calibration_shot() {
+    local x=$1 y=$2 regex=$3
+    gun_send one "move $x $y" && gun_send one "down 1" || tb_fail "gun one refused a shot"
+    tb_wait_file "$lines" "$regex" 10 >/dev/null || tb_log "the shim did not say \"$regex\""
+    gun_send one "up 1" || tb_fail "gun one refused a release"
+}
+mark=$(gal_poll)
+calibration_shot 512 0 "player 1's top-left corner is at 512,0"
+calibration_shot 3583 4095 "player 1's calibration 512,0,3583,4095 is in force and saved"
+gal_wait_polls 5
+tb_check "the two calibration shots press no key" \
+    gal_lacks "$(gal_since "$mark")" "^keydown code=($GAL_P1_FIRE|$GAL_P1_RELOAD) |^fire p=1 "
+tb_check "the calibration is saved beside Morvane.ini, for this game" \
+    grep -qE '^Player1Calibration=512,0,3583,4095' "$saved"
+tb_check "... in the game's section" grep -q '^\[LumtraxGallery\]' "$saved"
+tb_check "Morvane.ini is not written" cmp -s "$TB_WORK/calibrate.ini" "$GAL_DIR/Morvane.ini"
+
+# The aim through the picture: (v - left) / (right - left) of the 640 x 480 client area, then the
+# profile's 320 x 240.
+picture_aim() {
+    awk -v x="$1" -v y="$2" 'BEGIN {
+        cx = int((x - 512) * 640 / 3071); cy = int(y * 480 / 4095)
+        printf "%d,%d\n", int(cx / 640 * 320), int(cy / 480 * 240) }'
+}
+for point in "2048 2048" "3500 100"; do
+    set -- $point
+    sleep 0.6
+    gun_pull one "$1" "$2" 1 "$GAL_P1_FIRE"
+    tb_check "calibrated: a shot at $1,$2 aims at $(picture_aim "$1" "$2")" \
+        gal_has "$GUN_SEEN" "^fire p=1 .* aim=$(picture_aim "$1" "$2") "
+done
+sleep 0.6
+gun_pull one 200 2048 1 "$GAL_P1_RELOAD"
+tb_check "calibrated: a pull in the left bar is a reload press" gal_has "$GUN_SEEN" "^reload p=1 "
+tb_check "calibrated: ... and no shot" gal_lacks "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
+
+# Ctrl+Shift+F11: the saved calibration is removed, the desktop rule is back.
+gal_act gal_press ctrl+shift+F11 '^dispatch WM_KEYDOWN .* wparam=0x7a '
+tb_check "Ctrl+Shift+F11: F11 does not reach the game" gal_lacks "$GAL_SEEN" '^keydown code=0x57 '
+tb_check "Ctrl+Shift+F11 clears the saved calibration" tb_wait_file "$lines" 'are cleared; the profile' 10
+tb_check "... which is gone from MorvaneCalibration.ini" gal_lacks "$(tr -d '\r' <"$saved")" '^Player1Calibration='
+sleep 0.6
+gun_pull one 2048 2048 1 "$GAL_P1_FIRE"
+tb_check "cleared: a shot at 2048,2048 aims by the desktop again, at $(gun_aim 4095 4095 2048 2048)" \
+    gal_has "$GUN_SEEN" "^fire p=1 .* aim=$(gun_aim 4095 4095 2048 2048) "
+gal_stop
+rm -f "$saved"
 tb_finish

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Profile options end to end, one gun: Player1HideGunSight parks the sight at the screen point
-# 10000,10000 between shots, Player1AutoReload adds the reload key to every trigger pull, with
+# 10000,10000 between shots, Player1AutoReload adds the reload key to every trigger pull,
+# Player1OffscreenReload makes a pull at the client area's border a reload press, with
 # NumPlayers 1 the middle and X buttons are ordinary mouse buttons for the game, and
 # CancelMouseMove 0 lets the real movement through while the buttons stay hidden.
 set -uo pipefail
@@ -10,7 +11,8 @@ source "$here/lib/gallery.sh"
 
 tb_init "$1" gun_options
 tb_start_x
-gal_ini "$TB_WORK/Morvane.ini" NumPlayers=1 Player1HideGunSight=1 Player1AutoReload=1 CancelMouseMove=0
+gal_ini "$TB_WORK/Morvane.ini" NumPlayers=1 Player1HideGunSight=1 Player1AutoReload=1 CancelMouseMove=0 \
+    Player1OffscreenReload=1
 gal_start game "$TB_WORK/Morvane.ini"
 
 aim_at() { gal_field "$(gal_poll_line "$1")" aim1; }
@@ -42,6 +44,34 @@ tb_check "hide sight: parked again at the poll after the release" test "$(aim_at
 tb_check "auto reload: reload key down at the trigger's poll" gal_has "$log" "^keydown code=$GAL_P1_RELOAD poll=$down$"
 tb_check "auto reload: reload key up at the trigger's release" gal_has "$log" "^keyup code=$GAL_P1_RELOAD poll=$up$"
 tb_check "auto reload: the game reloads in the poll it fires" gal_has "$log" "^reload p=1 poll=$down$"
+
+# Off-screen reload: a pull at the client area's last column is a reload press held until the
+# trigger is let go: the reload key, no trigger key, no shot, and the hidden sight stays parked
+# (no aim written for it).
+sleep 0.6
+mark=$(gal_poll)
+gal_pull 639 240 1 "^keydown code=$GAL_P1_RELOAD "
+gal_wait_line "$mark" "^keyup code=$GAL_P1_RELOAD "
+gal_wait_polls 3
+log=$(gal_since "$mark")
+down=$(gal_first_poll "$log" "^keydown code=$GAL_P1_RELOAD ")
+up=$(gal_first_poll "$log" "^keyup code=$GAL_P1_RELOAD ")
+tb_check "off-screen reload: a pull at the border presses the reload key (poll ${down:-?})" test -n "$down"
+tb_check "off-screen reload: held until the trigger is let go (up at poll ${up:-?})" \
+    test -n "$up" -a "${up:-0}" -gt "$((${down:-0} + 1))"
+tb_check "off-screen reload: the game reloads" gal_has "$log" "^reload p=1 "
+tb_check "off-screen reload: no trigger key and no shot" gal_lacks "$log" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
+tb_check "off-screen reload: the sight stays parked" test "$(aim_at "${down:-0}")" = "$parked"
+tb_check "off-screen reload: no mouse message reaches the game" gal_lacks "$log" '^wndproc WM_LBUTTON'
+
+# One column in, the same pull is a shot.
+sleep 0.6
+mark=$(gal_poll)
+gal_pull 638 240 1 "^keydown code=$GAL_P1_FIRE "
+gal_wait_line "$mark" "^keyup code=$GAL_P1_FIRE "
+log=$(gal_since "$mark")
+tb_check "off-screen reload: one column in, the pull fires at $(gal_expect_aim 638 240)" \
+    gal_has "$log" "^fire p=1 .* aim=$(gal_expect_aim 638 240) "
 
 # NumPlayers 1: middle and X buttons reach the game as mouse messages; no player 2 keys.
 sleep 0.6

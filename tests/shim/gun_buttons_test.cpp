@@ -18,6 +18,7 @@ enum class Event {
     ReloadUp,
     OtherButtonDown,
     OtherButtonUp,
+    OffscreenPull,  // a trigger pull aimed off the picture, with off-screen reload on
 };
 
 struct Flags {
@@ -114,6 +115,32 @@ const Sequence kSequences[] = {
       {Event::ReloadDown, 1100, {0, 0, 0, 0, 1, 0}},
       {Event::TriggerDownWithReload, 1150, {0, 0, 1, 1, 1, 0}},
       {Event::ReloadUp, 1200, {0, 0, 1, 0, 0, 0}}}},
+    {"AnOffscreenPullIsAReloadHeldUntilThatTriggersRelease", 0x12, 0x2E,
+     {{Event::OffscreenPull, 1000, {0, 1, 0, 0, 0, 1000}},
+      {Event::TriggerUp, 1100, {0, 0, 0, 0, 0, 1000}},
+      // The pull after it is a shot again, and its release lets go of the trigger only.
+      {Event::TriggerDown, 2000, {1, 0, 0, 0, 0, 0}},
+      {Event::ReloadDown, 2050, {1, 1, 0, 0, 0, 2050}},
+      {Event::TriggerUp, 2100, {0, 1, 0, 0, 0, 2050}},
+      {Event::ReloadUp, 2150, {0, 0, 0, 0, 0, 2050}}}},
+    {"TwoQuickOffscreenPullsAreExtra2", 0, 0x2E,
+     {{Event::OffscreenPull, 1000, {0, 1, 0, 0, 0, 1000}},
+      {Event::TriggerUp, 1050, {0, 0, 0, 0, 0, 1000}},
+      {Event::OffscreenPull, 1399, {0, 0, 0, 0, 1, 0}},
+      {Event::TriggerUp, 1450, {0, 0, 0, 0, 0, 0}}}},
+    {"AReloadPressThenAQuickOffscreenPullIsExtra2", 0, 0x2E,
+     {{Event::ReloadDown, 1000, {0, 1, 0, 0, 0, 1000}},
+      {Event::ReloadUp, 1050, {0, 0, 0, 0, 0, 1000}},
+      {Event::OffscreenPull, 1200, {0, 0, 0, 0, 1, 0}},
+      {Event::TriggerUp, 1300, {0, 0, 0, 0, 0, 0}}}},
+    // As a reload release, the pull's release ends an extra1 left on by an earlier gesture.
+    {"AnOffscreenPullsReleaseEndsALatchedExtra1", 0x12, 0,
+     {{Event::ReloadDown, 1000, {0, 1, 0, 0, 0, 1000}},
+      {Event::TriggerDownWithReload, 1100, {0, 1, 1, 1, 0, 0}},
+      {Event::TriggerUp, 1150, {0, 1, 1, 1, 0, 0}},
+      {Event::ReloadUp, 1200, {0, 0, 1, 0, 0, 0}},
+      {Event::OffscreenPull, 2000, {0, 1, 1, 0, 0, 2000}},
+      {Event::TriggerUp, 2100, {0, 0, 0, 0, 0, 2000}}}},
     {"OtherButtonsChangeNothing", 0x12, 0x2E,
      {{Event::TriggerDown, 1000, {1, 0, 0, 0, 0, 0}},
       {Event::ReloadDown, 1100, {1, 1, 0, 0, 0, 1100}},
@@ -137,6 +164,7 @@ void Send(int32_t player, Event event) {
         case Event::ReloadUp: OnGunButton(player, kReloadButton, 0, 10, 20, 0); break;
         case Event::OtherButtonDown: OnGunButton(player, 2, 1, 10, 20, 1); break;
         case Event::OtherButtonUp: OnGunButton(player, 2, 0, 10, 20, 1); break;
+        case Event::OffscreenPull: OnOffscreenPull(player); break;
     }
 }
 

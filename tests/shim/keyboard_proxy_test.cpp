@@ -9,6 +9,7 @@
 
 #include "fake_com.h"
 #include "fake_aim_targets.h"
+#include "gun_buttons.h"
 #include "keyboard_proxy.h"
 #include "proxies.h"
 #include "shim_test.h"
@@ -200,6 +201,27 @@ TEST_F(KeyboardTest, AutomaticReloadPressesReloadWithEveryTriggerPoll) {
     state = Poll();
     EXPECT_EQ(state[kTrigger[0]], 0);
     EXPECT_EQ(state[kReload[0]], 0x80);
+}
+
+// A pull off the picture holds the reload key, as the reload button would, and never the trigger
+// key; so automatic reload, which follows the trigger key, adds no press after it.
+TEST_F(KeyboardTest, AnOffscreenPullHoldsTheReloadKeyUntilItsRelease) {
+    PlayerSlot& slot = playerSlots[0];
+    slot.autoReload = 1;
+    fakes().GetTickCount = [] { return DWORD{5000}; };
+    OnOffscreenPull(0);
+    for (int poll = 0; poll < 2; ++poll) {
+        const KeyState state = Poll();
+        EXPECT_EQ(state[kTrigger[0]], 0);
+        EXPECT_EQ(state[kReload[0]], 0x80);
+        EXPECT_EQ(state[kExtra1[0]], 0);
+    }
+    OnGunButton(0, kTriggerButton, 0, 0, 0, 0);
+    const KeyState state = Poll();
+    EXPECT_EQ(state[kReload[0]], 0);
+    EXPECT_EQ(state[kTrigger[0]], 0);
+    EXPECT_EQ(slot.autoReloadPending, 0);
+    EXPECT_EQ(Poll()[kReload[0]], 0);
 }
 
 TEST_F(KeyboardTest, AutomaticReloadWithoutAReloadKeyOnlyPressesTheTrigger) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "profile_values.h"
 
 namespace {
@@ -64,5 +66,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // No number at the start: the value stays.
                       DecimalCase{"", false, 0}, DecimalCase{"abc", false, 0},
                       DecimalCase{"-", false, 0}, DecimalCase{"x1", false, 0}));
+
+struct CalibrationCase {
+    const char* text;
+    bool taken;
+    std::array<int32_t, 4> values;  // when taken
+};
+
+class CalibrationRule : public ::testing::TestWithParam<CalibrationCase> {};
+
+TEST_P(CalibrationRule, TakesFourDecimalNumbersOrLeavesTheValues) {
+    const CalibrationCase& c = GetParam();
+    const std::array<int32_t, 4> untouched = {11, 22, 33, 44};
+    std::array<int32_t, 4> values = untouched;
+    EXPECT_EQ(ParseProfileCalibration(c.text, values.data()), c.taken) << '"' << c.text << '"';
+    EXPECT_EQ(values, c.taken ? c.values : untouched) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profile, CalibrationRule,
+    ::testing::Values(
+        CalibrationCase{"0,0,65535,65535", true, {0, 0, 65535, 65535}},
+        CalibrationCase{" -32768 ,+5,\t32767, 0 ", true, {-32768, 5, 32767, 0}},
+        CalibrationCase{"57343,0,8192,65535", true, {57343, 0, 8192, 65535}},
+        // Decimal only: a leading 0 is no octal, and "0x10" is not a number here.
+        CalibrationCase{"010,0,1,1", true, {10, 0, 1, 1}},
+        CalibrationCase{"0x10,0,1,1", false, {}},
+        CalibrationCase{"99999999999,-99999999999,1,1", true, {2147483647, INT32_MIN, 1, 1}},
+        CalibrationCase{"", false, {}}, CalibrationCase{"1,2,3", false, {}},
+        CalibrationCase{"1,2,3,4,5", false, {}}, CalibrationCase{"1,2,3,4x", false, {}},
+        CalibrationCase{"1,,3,4", false, {}}, CalibrationCase{"1 2,3,4,5", false, {}},
+        CalibrationCase{"1;2;3;4", false, {}}, CalibrationCase{"- 1,2,3,4", false, {}}));
+
+TEST(CalibrationArea, OnlyWithAWidthAndAHeight) {
+    const int32_t normal[4] = {0, 0, 10, 10};
+    const int32_t reversed[4] = {10, 10, 0, 0};
+    const int32_t noWidth[4] = {5, 0, 5, 10};
+    const int32_t noHeight[4] = {0, 7, 10, 7};
+    EXPECT_TRUE(CalibrationHasArea(normal));
+    EXPECT_TRUE(CalibrationHasArea(reversed));
+    EXPECT_FALSE(CalibrationHasArea(noWidth));
+    EXPECT_FALSE(CalibrationHasArea(noHeight));
+}
 
 }  // namespace

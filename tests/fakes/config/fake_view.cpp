@@ -19,6 +19,8 @@ const char* NameOf(CheckId id) {
         case CheckId::Player2HideGunSight: return "Player2HideGunSight";
         case CheckId::Player1AutoReload: return "Player1AutoReload";
         case CheckId::Player2AutoReload: return "Player2AutoReload";
+        case CheckId::Player1OffscreenReload: return "Player1OffscreenReload";
+        case CheckId::Player2OffscreenReload: return "Player2OffscreenReload";
     }
     return "?";
 }

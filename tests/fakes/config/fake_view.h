@@ -63,7 +63,7 @@ public:
     bool optionSelected[2] = {false, false};
     // Both start disabled, so that a test sees an option enabled only when the logic enabled it.
     bool optionEnabled[2] = {false, false};
-    bool checks[4] = {false, false, false, false};
+    bool checks[6] = {false, false, false, false, false, false};
     std::string iniFileText;
     std::vector<Message> messages;
     std::deque<int> answers;  // what the next message boxes answer; IDOK when empty

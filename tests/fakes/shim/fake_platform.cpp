@@ -5,6 +5,8 @@
 #include "fake_call.h"
 
 #include "game_profile.h"
+#include "gun_calibration.h"
+#include "gun_picture.h"
 #include "linux_gun.h"
 #include "linux_gun_reader.h"
 
@@ -28,6 +30,11 @@ void ResetShimRecords() {
     linuxGunReaders[0] = LinuxGunReader{};
     linuxGunReaders[1] = LinuxGunReader{};
     linuxGunsRead = 0;
+    gunPictures[0] = GunPicture{};
+    gunPictures[1] = GunPicture{};
+    calibrationShots[0] = CalibrationShots{};
+    calibrationShots[1] = CalibrationShots{};
+    calibrationKeyWasDown = 0;
 }
 
 }  // namespace fake
@@ -65,6 +72,9 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     FAKE_CALL(GetPrivateProfileStringA, section, key, defaultValue, buffer, size, fileName);
 }
 DWORD GetFileAttributesA(LPCSTR fileName) { FAKE_CALL(GetFileAttributesA, fileName); }
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    FAKE_CALL(WritePrivateProfileStringA, section, key, value, fileName);
+}
 void OutputDebugStringA(LPCSTR text) { FAKE_VOID_CALL(OutputDebugStringA, text); }
 DWORD GetLastError() { FAKE_CALL(GetLastError); }
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,

@@ -369,11 +369,15 @@ const Expected kExpected[] = {
      "Hide gun sight between shots", Face::Normal},
     {"chkPlayer1AutoReload", kIdChkPlayer1AutoReload, kIdFrame1, Kind::Check, 300, 840, 2535, 195,
      "Reload Automatically", Face::Normal},
+    {"chkPlayer1OffscreenReload", kIdChkPlayer1OffscreenReload, kIdFrame1, Kind::Check, 300, 1050, 2535, 195,
+     "Reload off screen", Face::Normal},
     {"Label7", kIdLabel7, kIdFrame1, Kind::Label, 3420, 240, 2895, 195, "Player 2", Face::Underlined},
     {"chkPlayer2HideGunSight", kIdChkPlayer2HideGunSight, kIdFrame1, Kind::Check, 3420, 540, 2535, 195,
      "Hide gun sight between shots", Face::Normal},
     {"chkPlayer2AutoReload", kIdChkPlayer2AutoReload, kIdFrame1, Kind::Check, 3420, 840, 2535, 195,
      "Reload Automatically", Face::Normal},
+    {"chkPlayer2OffscreenReload", kIdChkPlayer2OffscreenReload, kIdFrame1, Kind::Check, 3420, 1050, 2535, 195,
+     "Reload off screen", Face::Normal},
     {"cmdOk", kIdCmdOk, 0, Kind::Push, 3540, 5760, 1875, 375, "Save Configuration", Face::Normal},
     {"cmdCancel", kIdCmdCancel, 0, Kind::Push, 5520, 5760, 1215, 375, "Cancel", Face::Normal},
 };
@@ -952,8 +956,9 @@ void ScenarioLayout(const std::string& folder, const char* readyFile, const char
     Check(Text(Control(program, kIdTxtIniFile)) == folder + "\\Morvane.ini",
           "txtINIFile shows " + Quote(Text(Control(program, kIdTxtIniFile))));
     CheckTabOrder(program, {kIdCboUseConfig, kIdOptMultiGunRaw, kIdLstPlayer1Controllers, kIdLstPlayer2Controllers,
-                            kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload, kIdChkPlayer2HideGunSight,
-                            kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile},
+                            kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload, kIdChkPlayer1OffscreenReload,
+                            kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload, kIdChkPlayer2OffscreenReload,
+                            kIdCmdOk, kIdCmdCancel, kIdTxtIniFile},
                   "at opening");
     CheckKeysDoNothing(program, kIdCboUseConfig, {VK_RETURN, VK_ESCAPE}, "Enter and Escape");
     CheckKeysDoNothing(program, kIdChkPlayer1AutoReload, {VK_RETURN, VK_ESCAPE}, "Enter and Escape");
@@ -1020,8 +1025,8 @@ void ScenarioOptionKeys(const std::string& folder) {
                                       ", lists " + entries1 + " " + entries2 + ")");
     }
     CheckTabOrder(program, {kIdOptMultiGunSwitch, kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload,
-                            kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile,
-                            kIdCboUseConfig},
+                            kIdChkPlayer1OffscreenReload, kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload,
+                            kIdChkPlayer2OffscreenReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile, kIdCboUseConfig},
                   "after the arrow keys");
     ClickCancel(program);
 }
@@ -1058,6 +1063,9 @@ void ScenarioRawEntries(const std::string& folder, const std::string& mouse) {
     Check(!Ticked(program, kIdChkPlayer1HideGunSight) && Ticked(program, kIdChkPlayer2HideGunSight) &&
               Ticked(program, kIdChkPlayer1AutoReload) && Ticked(program, kIdChkPlayer2AutoReload),
           "the option boxes show the game's section: clear, ticked (default), ticked, ticked (7)");
+    // Crypt: Player1OffscreenReload missing (default off), Player2OffscreenReload=3 (ticked).
+    Check(!Ticked(program, kIdChkPlayer1OffscreenReload) && Ticked(program, kIdChkPlayer2OffscreenReload),
+          "the off-screen reload boxes show the game's section: clear (default), ticked (3)");
     ClickCancel(program);
 }
 
@@ -1096,6 +1104,7 @@ void ScenarioRawSave(const std::string& folder) {
     Check(Ticked(program, kIdChkPlayer1HideGunSight) && Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload),
           "choosing another game leaves the option boxes as they were");
+    ClickTo(program, kIdChkPlayer1OffscreenReload, true, "chkPlayer1OffscreenReload");
     ExpectSaveMessage(program, "Warning:  Player 1 and Player 2 are mapped to the same controller.", BoxKind::Warning,
                       IDOK);
     WaitClosed(program, "Save after OK");
@@ -1128,9 +1137,12 @@ void ScenarioSwitchSave(const std::string& folder) {
     Check(Ticked(program, kIdChkPlayer1HideGunSight) && !Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload) && Ticked(program, kIdChkPlayer2AutoReload),
           "the option boxes show the game's section: ticked, clear, clear, ticked");
+    // Vortex: Player1OffscreenReload=0, Player2OffscreenReload=1.
+    Check(!Ticked(program, kIdChkPlayer1OffscreenReload) && Ticked(program, kIdChkPlayer2OffscreenReload),
+          "the off-screen reload boxes show the game's section: clear, ticked");
     CheckTabOrder(program, {kIdCboUseConfig, kIdOptMultiGunSwitch, kIdChkPlayer1HideGunSight, kIdChkPlayer1AutoReload,
-                            kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload, kIdCmdOk, kIdCmdCancel,
-                            kIdTxtIniFile},
+                            kIdChkPlayer1OffscreenReload, kIdChkPlayer2HideGunSight, kIdChkPlayer2AutoReload,
+                            kIdChkPlayer2OffscreenReload, kIdCmdOk, kIdCmdCancel, kIdTxtIniFile},
                   "at opening");
 
     ClickTo(program, kIdOptMultiGunRaw, true, "optMultiGunRaw");
@@ -1145,6 +1157,7 @@ void ScenarioSwitchSave(const std::string& folder) {
     checkSwitchLists("back in switch mode");
 
     ClickTo(program, kIdChkPlayer1HideGunSight, false, "chkPlayer1HideGunSight");
+    ClickTo(program, kIdChkPlayer2OffscreenReload, false, "chkPlayer2OffscreenReload");
     SaveWithoutMessage(program);
 }
 
@@ -1157,6 +1170,8 @@ void ScenarioNoGame(const std::string& folder) {
     Check(!Ticked(program, kIdChkPlayer1HideGunSight) && !Ticked(program, kIdChkPlayer2HideGunSight) &&
               !Ticked(program, kIdChkPlayer1AutoReload) && !Ticked(program, kIdChkPlayer2AutoReload),
           "the four option boxes are clear");
+    Check(!Ticked(program, kIdChkPlayer1OffscreenReload) && !Ticked(program, kIdChkPlayer2OffscreenReload),
+          "the off-screen reload boxes are clear");
     ExpectSaveMessage(program, "Must select a game for this configuration file.", BoxKind::Error, IDOK);
     ClickCancel(program);
 }
