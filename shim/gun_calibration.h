@@ -26,7 +26,7 @@ struct CalibrationShots {
 
 // Index 0 for player 1, as playerSlots.
 extern CalibrationShots calibrationShots[2];
-// 1 while Ctrl+F11 is held since the poll that acted on it.
+// 1 from the poll that acted on Ctrl+F11 until F11 is released (Ctrl may go first).
 extern int32_t calibrationKeyWasDown;
 
 // Start-up, after LoadGunPictures: keeps each player's calibration from the profile, then puts the

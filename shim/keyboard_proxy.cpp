@@ -25,15 +25,19 @@ constexpr DWORD kKeyLeftShift = 0x2A;
 constexpr DWORD kKeyRightShift = 0x36;
 
 // Ctrl+F11 arms calibration and Ctrl+Shift+F11 clears the saved one, each at its first poll down;
-// F11 with Ctrl down never reaches the game (the layer is on). F11 alone is the game's.
+// an F11 press that Ctrl began never reaches the game (the layer is on), to its release, whichever
+// key the player lets go first. F11 alone is the game's.
 void HandleCalibrationKeys(BYTE* keys) {
-    const bool control = ((keys[kKeyLeftControl] | keys[kKeyRightControl]) & kKeyDown) != 0;
-    if (!control || !(keys[kKeyF11] & kKeyDown)) {
+    if (!(keys[kKeyF11] & kKeyDown)) {
         calibrationKeyWasDown = 0;
         return;
     }
+    if (calibrationKeyWasDown != 0) {
+        keys[kKeyF11] = kKeyUp;
+        return;
+    }
+    if (!((keys[kKeyLeftControl] | keys[kKeyRightControl]) & kKeyDown)) return;
     keys[kKeyF11] = kKeyUp;
-    if (calibrationKeyWasDown != 0) return;
     calibrationKeyWasDown = 1;
     if ((keys[kKeyLeftShift] | keys[kKeyRightShift]) & kKeyDown) {
         ClearSavedCalibrations();
@@ -141,7 +145,10 @@ HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWOR
     } else {
         shimState.f12WasDown = 0;
     }
-    if (shimState.enabled == 0) return result;
+    if (shimState.enabled == 0) {
+        calibrationKeyWasDown = 0;  // a press begun before F12 is not followed while the layer is off
+        return result;
+    }
     HandleCalibrationKeys(keys);
 
     // The window may appear after the game's first DirectInput call.

@@ -174,7 +174,9 @@ TEST_F(GameCalibrationTest, ControlF11ArmsControlShiftF11ClearsAndOnlyF11WithCon
         KeyboardGetDeviceState(reinterpret_cast<IDirectInputDeviceA*>(&proxy), 256, polled.data());
         EXPECT_EQ(polled[kF11], row.hidden ? 0 : state[kF11]);
         for (int key : row.down) {
-            if (key != kF11) EXPECT_EQ(polled[key], 0x80) << key;
+            if (key != kF11) {
+                EXPECT_EQ(polled[key], 0x80) << key;
+            }
         }
         EXPECT_EQ(calibrationShots[0].pending.load(), row.pending);
         EXPECT_EQ(calibrationShots[1].pending.load(), row.pending);
@@ -191,6 +193,16 @@ TEST_F(GameCalibrationTest, KeysHeldOverManyPollsActOnce) {
     Poll({kLeftControl});
     Poll({kF11, kLeftControl});
     EXPECT_EQ(calibrationShots[0].pending.load(), 2);
+}
+
+// A player may let Ctrl go a moment before F11: the press stays the layer's until F11 comes up,
+// and only a new press of F11 alone is the game's.
+TEST_F(GameCalibrationTest, F11StaysHiddenUntilItsReleaseWhicheverKeyGoesFirst) {
+    Poll({kF11, kLeftControl});
+    EXPECT_EQ(Poll({kF11})[kF11], 0);
+    EXPECT_EQ(calibrationShots[0].pending.load(), 2);
+    Poll({});
+    EXPECT_EQ(Poll({kF11})[kF11], 0x80);
 }
 
 TEST_F(GameCalibrationTest, SwitchModeHasNothingToArm) {
