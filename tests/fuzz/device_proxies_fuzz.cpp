@@ -52,6 +52,8 @@ void InstallFakes() {
         return registration;
     };
     fuzz::InstallGameWindow(fakes);
+    // Ctrl+F11 in a delivered state arms calibration, which tells the player so.
+    fakes.OutputDebugStringA = [](LPCSTR line) { FUZZ_CHECK(line != nullptr && line[0] != '\0'); };
     fakes.ShowCursor = [](BOOL show) {
         FUZZ_CHECK(show == FALSE);
         return -1;

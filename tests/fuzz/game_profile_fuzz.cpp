@@ -23,6 +23,7 @@ namespace {
 
 const char kGamePath[] = "C:\\Games\\Fuzz\\game.exe";
 const char kIniPath[] = "C:\\Games\\Fuzz\\Morvane.ini";
+const char kCalibrationPath[] = "C:\\Games\\Fuzz\\MorvaneCalibration.ini";
 const HWND kWindow = fuzz::kGameWindow;
 constexpr int kMemoryPages = 4;
 constexpr size_t kDxCtrlTablePointer = 9342;
@@ -96,8 +97,14 @@ void InstallFakes() {
     // A refusal says why on the debug channel, and looks whether the file is there at all.
     fakes.OutputDebugStringA = [](LPCSTR line) { FUZZ_CHECK(line != nullptr && line[0] != '\0'); };
     fakes.GetFileAttributesA = [](LPCSTR file) -> DWORD {
-        FUZZ_CHECK(std::strcmp(file, kIniPath) == 0);
+        FUZZ_CHECK(std::strcmp(file, kIniPath) == 0 || std::strcmp(file, kCalibrationPath) == 0);
         return FILE_ATTRIBUTE_NORMAL;
+    };
+    // Ctrl+Shift+F11, held in the all-keys poll, clears the calibrations saved beside the profile;
+    // nothing else is ever written, and never the profile itself.
+    fakes.WritePrivateProfileStringA = [](LPCSTR, LPCSTR, LPCSTR value, LPCSTR file) -> BOOL {
+        FUZZ_CHECK(std::strcmp(file, kCalibrationPath) == 0 && value == nullptr);
+        return TRUE;
     };
     fuzz::InstallGameWindow(fakes);
     memory->Install(fakes);
