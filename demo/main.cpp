@@ -214,13 +214,17 @@ int Run(HINSTANCE instance, const Options& options) {
     Log("ready");
 
     const DWORD frameMs = 16;
+    // A held key repeats (as Windows' keyboard does); on a slow machine the repeats can come as
+    // fast as the frame handles them, so a frame takes at most this many and then polls.
+    const int messagesPerFrame = 16;
     DWORD next = GetTickCount();
     bool running = true;
     bool testKeyWasDown = false;
     int exitCode = 0;
     while (running) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        for (int taken = 0; taken < messagesPerFrame && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+             ++taken) {
             if (msg.message == WM_QUIT) {
                 running = false;
                 exitCode = static_cast<int>(msg.wParam);
