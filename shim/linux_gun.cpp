@@ -166,7 +166,12 @@ void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length) {
     if (!IsGunPlayer(player)) return;
     const LinuxGunSlot& gun = linuxGunSlots[player];
     DecodeEventRead(linuxGunSlots[player].decoder, bytes, length, [player, &gun](const GunFrame& frame) {
-        ApplyFrame(player, GunEdgesOf(gun, gun.decoder, frame));
+        // A move, the most frames by far, has no edges to weigh.
+        if ((frame.pressed | frame.released) == 0) {
+            ApplyFrame(player, frame);
+        } else {
+            ApplyFrame(player, GunEdgesOf(gun, gun.decoder, frame));
+        }
     });
 }
 
