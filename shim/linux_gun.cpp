@@ -86,6 +86,26 @@ void ApplyFrame(int32_t player, const GunFrame& frame) {
     Report(player, report);
 }
 
+// The buttons that the gun's nodes other than `source` hold. A button that two nodes say (a
+// joystick that repeats the mouse's buttons, a relative and an absolute mouse both with BTN_LEFT)
+// is pressed by the first of them and let go by the last: one pull, not two (two reload presses
+// would be a double press), and not let go while a node still holds it.
+uint32_t HeldByOtherNodes(const LinuxGunSlot& gun, const InputEventDecoder& source) {
+    uint32_t held = &gun.decoder == &source ? 0 : gun.decoder.held;
+    for (const InputEventDecoder& sibling : gun.siblingDecoders) {
+        if (&sibling != &source) held |= sibling.held;
+    }
+    return held;
+}
+
+// The frame of one node, its edges those of the gun as a whole.
+GunFrame GunEdgesOf(const LinuxGunSlot& gun, const InputEventDecoder& source, GunFrame frame) {
+    const uint32_t others = HeldByOtherNodes(gun, source);
+    frame.pressed &= ~others;
+    frame.released &= ~others;
+    return frame;
+}
+
 // Releases what the decoder holds into `frame`'s released buttons; the decoder starts afresh.
 void ReleaseInto(InputEventDecoder& decoder, GunFrame& frame) {
     GunFrame released = {};
@@ -95,7 +115,8 @@ void ReleaseInto(InputEventDecoder& decoder, GunFrame& frame) {
 
 // A frame of another node of the gun: its button changes, applied with the aim where the named
 // node has left it (a relative move of nothing would hold an aim past the desktop at its edge).
-void ApplySiblingFrame(int32_t player, const GunFrame& frame) {
+void ApplySiblingFrame(int32_t player, const InputEventDecoder& source, const GunFrame& nodeFrame) {
+    const GunFrame frame = GunEdgesOf(linuxGunSlots[player], source, nodeFrame);
     if (frame.pressed == 0 && frame.released == 0) return;
     GunFrame buttons = FrameAtRest(linuxGunSlots[player].decoder);
     buttons.pressed = frame.pressed;
@@ -143,15 +164,23 @@ void StartLinuxGun(int32_t player, const uint8_t* reportDescriptor, size_t lengt
 
 void GatherLinuxGunRead(int32_t player, const uint8_t* bytes, size_t length) {
     if (!IsGunPlayer(player)) return;
-    DecodeEventRead(linuxGunSlots[player].decoder, bytes, length,
-                    [player](const GunFrame& frame) { ApplyFrame(player, frame); });
+    const LinuxGunSlot& gun = linuxGunSlots[player];
+    DecodeEventRead(linuxGunSlots[player].decoder, bytes, length, [player, &gun](const GunFrame& frame) {
+        // A move, the most frames by far, has no edges to weigh.
+        if ((frame.pressed | frame.released) == 0) {
+            ApplyFrame(player, frame);
+        } else {
+            ApplyFrame(player, GunEdgesOf(gun, gun.decoder, frame));
+        }
+    });
 }
 
 void GatherLinuxGunSiblingRead(int32_t player, int32_t sibling, const uint8_t* bytes,
                                size_t length) {
     if (!IsGunPlayer(player) || !IsSibling(sibling)) return;
+    const InputEventDecoder& node = linuxGunSlots[player].siblingDecoders[sibling];
     DecodeEventRead(linuxGunSlots[player].siblingDecoders[sibling], bytes, length,
-                    [player](const GunFrame& frame) { ApplySiblingFrame(player, frame); });
+                    [player, &node](const GunFrame& frame) { ApplySiblingFrame(player, node, frame); });
 }
 
 void StopLinuxGunSibling(int32_t player, int32_t sibling) {
@@ -159,7 +188,7 @@ void StopLinuxGunSibling(int32_t player, int32_t sibling) {
     LinuxGunSlot& gun = linuxGunSlots[player];
     GunFrame frame = {};
     ReleaseInto(gun.siblingDecoders[sibling], frame);
-    ApplySiblingFrame(player, frame);
+    ApplySiblingFrame(player, gun.siblingDecoders[sibling], frame);
 }
 
 void ApplyLinuxGunMove(int32_t player) {

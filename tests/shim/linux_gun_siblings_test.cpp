@@ -147,6 +147,62 @@ TEST_F(LinuxGunSiblingFramesTest, AGatheredMoveComesBeforeAnotherNodesPress) {
     EXPECT_EQ(playerSlots[0].rawY, 384);
 }
 
+// A gun that says a button on two nodes (a Retro Shooter's joystick repeats its mouse's buttons; a
+// gun with a relative and an absolute mouse has BTN_LEFT on both) pulls it once: the button is
+// down from the first node's press until the last node's release, and no second press makes a
+// reload a double press (extra2).
+TEST_F(LinuxGunSiblingFramesTest, AButtonThatTwoNodesSayIsOnePress) {
+    constexpr uint16_t kRight = linux_input::kBtnRight;
+    const struct {
+        const char* name;
+        uint16_t repeated;  // the code that the other node sends for the reload
+        bool namedLetsGoFirst;
+    } cases[] = {
+        {"repeated as the joystick's own button", kBtnThumb, true},
+        {"repeated as the same code, the named node letting go first", kRight, true},
+        {"repeated as the same code, the other node letting go first", kRight, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        playerSlots[0].extra2Key = 0x20;
+        fakes().GetTickCount = [] { return DWORD{100000}; };
+        SetLinuxGunCodes(0, linux_input::kBtnLeft, kRight);  // given in the profile: siblings read
+        Named({AbsX(100), AbsY(100), Key(kRight, 1), Syn()});
+        Sibling(2, {Key(c.repeated, 1), Syn()});
+        EXPECT_EQ(playerSlots[0].reloadHeld, 1);
+        EXPECT_EQ(playerSlots[0].extra2Held, 0) << "one press, not a double press";
+        if (c.namedLetsGoFirst) {
+            Named({Key(kRight, 0), Syn()});
+        } else {
+            Sibling(2, {Key(c.repeated, 0), Syn()});
+        }
+        EXPECT_EQ(playerSlots[0].reloadHeld, c.repeated == kRight ? 1 : 0) << "held while a node holds it";
+        if (c.namedLetsGoFirst) {
+            Sibling(2, {Key(c.repeated, 0), Syn()});
+        } else {
+            Named({Key(kRight, 0), Syn()});
+        }
+        EXPECT_EQ(playerSlots[0].reloadHeld, 0) << "let go with the last node";
+        EXPECT_EQ(playerSlots[0].extra2Held, 0);
+    }
+}
+
+// Held on two nodes, the button stays down while one of them is there, and goes with the gun.
+TEST_F(LinuxGunSiblingFramesTest, AButtonHeldOnTwoNodesGoesWithTheLastOfThem) {
+    Named({AbsX(100), AbsY(100), Key(linux_input::kBtnLeft, 1), Syn()});
+    Sibling(0, {Key(linux_input::kBtnLeft, 1), Syn()});
+    Sibling(1, {Key(linux_input::kBtnLeft, 1), Syn()});
+    StopLinuxGunSibling(0, 0);
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1);
+    Named({Key(linux_input::kBtnLeft, 0), Syn()});
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1) << "node 1 holds it";
+    StopLinuxGun(0);
+    EXPECT_EQ(playerSlots[0].triggerHeld, 0);
+    Named({Key(linux_input::kBtnLeft, 1), Syn()});
+    EXPECT_EQ(playerSlots[0].triggerHeld, 1) << "a fresh press after the gun came back";
+}
+
 // A node that goes lets go of what it held, and only that; the gun that goes lets go of all, with
 // its aim left where it was.
 TEST_F(LinuxGunSiblingFramesTest, ANodeThatGoesLetsGoOfItsButtons) {

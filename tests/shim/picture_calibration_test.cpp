@@ -106,6 +106,11 @@ const MapRow kMapRows[] = {
      kTop + 240},
     {"linux: top-left corner", Gun::Linux, "-24576,-32768,24575,32767", -24576, -32768, kLeft, kTop},
     {"linux: reversed Y", Gun::Linux, "-24576,32767,24575,-32768", 24575, 32767, kLeft + 640, kTop},
+    // A gun whose Y grows upwards (a GunCon 3): the top's value is the greater.
+    {"linux: Y growing upwards, a quarter down", Gun::Linux, "-32768,24000,32767,-24000", 0, 12000,
+     kLeft + 320, kTop + 120},
+    {"linux: Y growing upwards, three quarters down", Gun::Linux, "-32768,24000,32767,-24000", 0,
+     -12000, kLeft + 320, kTop + 360},
     {"linux: none (0 of 0..32767 is the desktop's left edge)", Gun::Linux, "", 0, 16384, 0, 384},
     {"linux: no width", Gun::Linux, "5,5,5,900", 0, 16384, 0, 384},
 };
@@ -180,6 +185,7 @@ TEST_F(PictureCalibrationTest, OffThePictureIsOffTheCalibratedPicture) {
         Gun gun;
         int32_t x, y;
         bool reload;
+        const char* calibration = nullptr;  // the gun's usual one when none
     } rows[] = {
         {"raw: inside", Gun::RawInput, 32768, 32768, false},
         {"raw: next to the left edge", Gun::RawInput, 8193, 1, false},
@@ -189,11 +195,17 @@ TEST_F(PictureCalibrationTest, OffThePictureIsOffTheCalibratedPicture) {
         {"raw: at the bottom edge", Gun::RawInput, 32768, 65535, true},
         {"linux: 0, the middle of the picture", Gun::Linux, 0, 0, false},
         {"linux: in the right bar", Gun::Linux, 30000, 0, true},
+        {"linux, Y growing upwards: inside", Gun::Linux, 0, 20000, false, "-32768,24000,32767,-24000"},
+        {"linux, Y growing upwards: above the top", Gun::Linux, 0, 30000, true, "-32768,24000,32767,-24000"},
+        {"linux, Y growing upwards: below the bottom", Gun::Linux, 0, -30000, true,
+         "-32768,24000,32767,-24000"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
-        Load(row.gun == Gun::RawInput ? "8192,0,57343,65535" : "-24576,-32768,24575,32767");
+        Load(row.calibration != nullptr ? row.calibration
+             : row.gun == Gun::RawInput ? "8192,0,57343,65535"
+                                        : "-24576,-32768,24575,32767");
         gunPictures[0].offscreenReload = 1;
         if (row.gun == Gun::RawInput) {
             Input(MOUSE_MOVE_ABSOLUTE, RI_MOUSE_LEFT_BUTTON_DOWN, row.x, row.y);

@@ -12,7 +12,8 @@
 #                                ID_INPUT_MOUSE=1, ID_SERIAL=noserial, no ID_BUS, no ID_PATH), and
 #                                its coldplug loads drivers that add input devices: gun_usb_links
 #                                makes the links instead
-#     gun_uinput                 load the driver that a uinput gun (virtual_gun --kind uinput) needs;
+#     gun_uinput                 load the driver that a uinput gun (virtual_gun --kind uinput, guncon2
+#                                or guncon3) needs;
 #                                1 (with the reason on stderr) where that cannot be done here
 #     gun_start GUN [OPTION...]  plug in gun GUN (any word naming it in the script) with
 #                                virtual_gun's options (--kind, --name, --vid, --pid, --serial,

@@ -1,5 +1,7 @@
 #include "gun_report.h"
 
+#include <linux/input-event-codes.h>
+
 namespace {
 
 // Short items: tag and type in the high bits of the prefix, the data's size (0, 1, 2 or 4 bytes,
@@ -141,38 +143,78 @@ std::vector<uint8_t> GunInputReport(const GunAxes& axes, uint8_t buttons, int32_
     return out;
 }
 
-int GunNodeCount(GunKind kind) {
-    switch (kind) {
-    case GunKind::kComposite: return 3;
-    case GunKind::kArcade: return 2;
-    default: return 1;
+const std::vector<GunKindInfo>& GunKinds() {
+    using C = GunCollection;
+    const GunAxes common;
+    const GunAxes driver{{-32768, 32767}, {-32768, 32767}};
+    static const std::vector<GunKindInfo> kinds = {
+        {GunKind::kMouse, "mouse", {{C::kMouse, 0, 3}}, false, {}, false, common},
+        {GunKind::kComposite, "composite",
+         {{C::kKeyboard, kCompositeKeyboardId, 0}, {C::kMouse, kCompositeMouseId, 5},
+          {C::kGamePad, kCompositePadId, 8}},
+         false, {}, false, common},
+        {GunKind::kArcade, "arcade", {{C::kMouse, kArcadeMouseId, 3}, {C::kJoystick, kArcadeJoystickId, 2}},
+         false, {}, false, common},
+        {GunKind::kUinput, "uinput", {}, false, {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2}, true, driver},
+        {GunKind::kIr, "ir", {{C::kMouse, 1, 3}, {C::kKeyboard, 2, 0}, {C::kGamePad, 3, 8}}, false, {},
+         false, common},
+        {GunKind::kCamera, "camera", {{C::kMouse, 1, 5}, {C::kKeyboard, 2, 0}}, false, {}, false, common},
+        {GunKind::kRetro, "retro", {{C::kMouse, 1, 3}, {C::kKeyboard, 2, 0}, {C::kJoystick, 3, 3}}, true,
+         {}, false, GunAxes{{0, 1023}, {0, 767}}},
+        {GunKind::kGunCon2, "guncon2", {}, false, {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}, false, driver},
+        {GunKind::kGunCon3, "guncon3", {}, false, {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2}, true, driver},
+        {GunKind::kWii, "wii", {{C::kMouse, 1, 3}, {C::kKeyboard, 2, 0}}, false, {}, false, common},
+    };
+    return kinds;
+}
+
+const GunKindInfo& GunKindOf(GunKind kind) { return GunKinds()[static_cast<size_t>(kind)]; }
+
+const GunKindInfo* GunKindNamed(const std::string& word) {
+    for (const GunKindInfo& info : GunKinds()) {
+        if (word == info.word) return &info;
     }
+    return nullptr;
+}
+
+const GunCollection* GunKindCollection(GunKind kind, GunCollection::Application application) {
+    for (const GunCollection& collection : GunKindOf(kind).collections) {
+        if (collection.application == application) return &collection;
+    }
+    return nullptr;
+}
+
+bool GunKindIsUinput(GunKind kind) { return GunKindOf(kind).collections.empty(); }
+
+int GunNodeCount(GunKind kind) {
+    const size_t collections = GunKindOf(kind).collections.size();
+    return collections == 0 ? 1 : static_cast<int>(collections);
 }
 
 std::vector<uint8_t> GunKindDescriptor(GunKind kind, const GunAxes& axes) {
     std::vector<uint8_t> out;
-    switch (kind) {
-    case GunKind::kMouse: return GunReportDescriptor(axes);
-    case GunKind::kComposite:
-        KeyboardCollection(out, kCompositeKeyboardId);
-        MouseCollection(out, axes, 5, kCompositeMouseId);
-        ButtonCollection(out, kGamePad, 8, kCompositePadId);
-        break;
-    case GunKind::kArcade:
-        MouseCollection(out, axes, 3, kArcadeMouseId);
-        ButtonCollection(out, kJoystick, 2, kArcadeJoystickId);
-        break;
-    case GunKind::kUinput: break;
+    for (const GunCollection& collection : GunKindOf(kind).collections) {
+        switch (collection.application) {
+        case GunCollection::kMouse: MouseCollection(out, axes, collection.buttons, collection.reportId); break;
+        case GunCollection::kKeyboard: KeyboardCollection(out, collection.reportId); break;
+        case GunCollection::kGamePad:
+            ButtonCollection(out, kGamePad, collection.buttons, collection.reportId);
+            break;
+        case GunCollection::kJoystick:
+            ButtonCollection(out, kJoystick, collection.buttons, collection.reportId);
+            break;
+        }
     }
     return out;
 }
 
 std::vector<uint8_t> GunPointerReport(GunKind kind, const GunAxes& axes, uint8_t buttons, int32_t x,
                                       int32_t y) {
-    if (kind == GunKind::kMouse || kind == GunKind::kUinput) return GunInputReport(axes, buttons, x, y);
-    const bool composite = kind == GunKind::kComposite;
-    std::vector<uint8_t> out{composite ? kCompositeMouseId : kArcadeMouseId,
-                             static_cast<uint8_t>(buttons & (composite ? 0x1F : 0x07))};
+    const GunCollection* mouse = GunKindCollection(kind, GunCollection::kMouse);
+    if (mouse == nullptr) return GunInputReport(axes, buttons, x, y);  // uinput: never sent
+    std::vector<uint8_t> out;
+    if (mouse->reportId != 0) out.push_back(mouse->reportId);
+    out.push_back(static_cast<uint8_t>(buttons & ((1u << mouse->buttons) - 1)));
     Field(out, axes.x, x);
     Field(out, axes.y, y);
     return out;

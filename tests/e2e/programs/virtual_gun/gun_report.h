@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Logical Minimum and Maximum of one axis: the range the kernel gives its ABS_X or ABS_Y.
@@ -42,7 +43,24 @@ enum class GunKind {
     kArcade,     // arcade IR guns: report 1 the absolute mouse (buttons 1 to 3: BTN_LEFT trigger),
                  // 2 a joystick (button 1 BTN_TRIGGER, the side button; 2 BTN_THUMB, the reload):
                  // two nodes
-    kUinput,     // no HID device: one node made by uinput (no report descriptor)
+    kUinput,     // no HID device: one node made by uinput (no report descriptor), buttons 1 to 3
+                 // BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, Y asked for reversed
+    kIr,         // closed-firmware IR guns: report 1 the absolute mouse (BTN_LEFT trigger,
+                 // BTN_RIGHT reload, BTN_MIDDLE), 2 a keyboard (Start, Select, the d-pad), 3 a
+                 // gamepad (buttons 1 to 8): three nodes
+    kCamera,     // camera guns: report 1 the absolute mouse (buttons 1 to 5: BTN_RIGHT the pump),
+                 // 2 a keyboard: two nodes
+    kRetro,      // "Retro Shooter" guns: report 1 the absolute mouse, 0..1023 x 0..767 (buttons 1
+                 // to 3), 2 a keyboard, 3 a joystick whose buttons 1 to 3 (BTN_TRIGGER, BTN_THUMB,
+                 // BTN_THUMB2) repeat the mouse's: a second report at each change of the mouse's
+                 // buttons. Three nodes
+    kGunCon2,    // uinput, no descriptor: a pointer, -32768..32767, buttons 1 to 3 BTN_LEFT,
+                 // BTN_RIGHT, BTN_MIDDLE
+    kGunCon3,    // uinput, no descriptor: a joystick, -32768..32767, buttons 1 to 3 BTN_TRIGGER,
+                 // BTN_THUMB, BTN_THUMB2; its Y grows upwards (the picture's top has the greater
+                 // values), as the driver declares it reversed, which uinput refuses
+    kWii,        // Wii remote through a sensor-bar adapter: report 1 the absolute mouse (buttons 1
+                 // to 3), 2 a keyboard: two nodes
 };
 
 constexpr uint8_t kCompositeKeyboardId = 1;
@@ -51,10 +69,40 @@ constexpr uint8_t kCompositePadId = 3;
 constexpr uint8_t kArcadeMouseId = 1;
 constexpr uint8_t kArcadeJoystickId = 2;
 
+// One top-level collection of a HID gun: the kernel makes one event node of it.
+struct GunCollection {
+    enum Application { kMouse, kKeyboard, kGamePad, kJoystick } application;
+    uint8_t reportId;  // 0: the descriptor has no report ids
+    int buttons;       // buttons 1 to this (none for a keyboard)
+};
+
+// What tells one kind from another.
+struct GunKindInfo {
+    GunKind kind;
+    const char* word;                        // virtual_gun --kind
+    std::vector<GunCollection> collections;  // in the descriptor's order; empty for a uinput gun
+    bool joystickRepeatsMouse;               // each change of the mouse's buttons is sent again
+                                             // as the joystick's report
+    std::vector<uint16_t> uinputButtons;     // a uinput gun's buttons 1 to 3, as key codes
+    bool reverseY;                           // a uinput gun asks for a reversed Y
+    GunAxes axes;                            // unless the options give ranges
+};
+
+// Every kind, GunKind's order; the kind's own entry; null for a word that names none.
+const std::vector<GunKindInfo>& GunKinds();
+const GunKindInfo& GunKindOf(GunKind kind);
+const GunKindInfo* GunKindNamed(const std::string& word);
+
+// The kind's collection of that application; null when it has none.
+const GunCollection* GunKindCollection(GunKind kind, GunCollection::Application application);
+
+// Whether the kind is made through uinput (no HID device).
+bool GunKindIsUinput(GunKind kind);
+
 // The event nodes that the kernel makes for a gun of the kind.
 int GunNodeCount(GunKind kind);
 
-// The report descriptor of a HID gun of the kind (kMouse: GunReportDescriptor); empty for kUinput.
+// The report descriptor of a HID gun of the kind (kMouse: GunReportDescriptor); empty for uinput.
 std::vector<uint8_t> GunKindDescriptor(GunKind kind, const GunAxes& axes);
 
 // The pointer's input report of a HID gun of the kind, its report id first where the descriptor

@@ -2,16 +2,20 @@
 // commands on standard input (gun_command.h), each answered by one line on standard output:
 // "ok <command>" once its reports are in the kernel's queue, or "error <why>".
 //
-//     virtual_gun [--kind mouse|composite|arcade|uinput] [--name NAME] [--vid HEX] [--pid HEX]
+//     virtual_gun [--kind KIND] [--name NAME] [--vid HEX] [--pid HEX]
 //                 [--serial TEXT] [--range MIN:MAX] [--x-range MIN:MAX] [--y-range MIN:MAX]
 //                 [--wait SECONDS]
 //
-// --kind makes a gun as real ones are (gun_report.h, GunKind): "composite" (a keyboard, the
-// absolute mouse and a gamepad: three event nodes), "arcade" (the mouse and a joystick with
-// BTN_TRIGGER and BTN_THUMB: two nodes), "uinput" (no HID device: one node made through
-// /dev/uinput, axes -32768..32767 unless given, Y asked for reversed, buttons 1 BTN_TRIGGER,
-// 2 BTN_THUMB, 3 BTN_THUMB2). The start line then also says "nodes=/dev/input/eventA,..." (every
-// node of the gun, the pointer's first), and for uinput what the kernel refused ("note=...").
+// --kind makes a gun as real ones are (gun_report.h, GunKind, GunKinds): "mouse" (the default),
+// "composite" (a keyboard, the absolute mouse and a gamepad: three event nodes), "arcade" (the
+// mouse and a joystick with BTN_TRIGGER and BTN_THUMB: two nodes), "ir" (the mouse, a keyboard and
+// a gamepad), "camera" and "wii" (the mouse and a keyboard), "retro" (the mouse, 0..1023 x 0..767
+// unless given, a keyboard, and a joystick that repeats the mouse's buttons as BTN_TRIGGER,
+// BTN_THUMB, BTN_THUMB2), and the kinds made through /dev/uinput (no HID device: one node, axes
+// -32768..32767 unless given): "uinput" and "guncon3" (Y asked for reversed, buttons 1
+// BTN_TRIGGER, 2 BTN_THUMB, 3 BTN_THUMB2), "guncon2" (buttons BTN_LEFT, BTN_RIGHT, BTN_MIDDLE).
+// The start line then also says "nodes=/dev/input/eventA,..." (every node of the gun, the
+// pointer's first), and for uinput what the kernel refused ("note=...").
 //
 // "stream" answers "ok <command> sent=N ms=T": the reports it sent and how long that took. When the
 // gun's input device is opened by its first reader, or closed by its last, it says "device open"
@@ -53,19 +57,14 @@ struct Options {
     GunAxes axes;
     int waitSeconds = 10;
     GunKind kind = GunKind::kMouse;
-    bool rangeGiven = false;
+    bool xRangeGiven = false;
+    bool yRangeGiven = false;
 };
 
-// The uinput gun's buttons 1 to 3, as a driver-made gun has them.
-const uint16_t kUinputButtons[] = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2};
-
 bool ParseKind(const std::string& text, GunKind& kind) {
-    if (text == "mouse") kind = GunKind::kMouse;
-    else if (text == "composite") kind = GunKind::kComposite;
-    else if (text == "arcade") kind = GunKind::kArcade;
-    else if (text == "uinput") kind = GunKind::kUinput;
-    else return false;
-    return true;
+    const GunKindInfo* info = GunKindNamed(text);
+    if (info != nullptr) kind = info->kind;
+    return info != nullptr;
 }
 
 void Say(const std::string& line) {
@@ -112,13 +111,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (option == "--wait") ok = (options.waitSeconds = std::atoi(value)) > 0;
         else ok = false;
         if (!ok) return false;
-        if (option.find("range") != std::string::npos) options.rangeGiven = true;
+        if (option == "--range" || option == "--x-range") options.xRangeGiven = true;
+        if (option == "--range" || option == "--y-range") options.yRangeGiven = true;
     }
-    // A driver-made gun's axes: the whole signed 16-bit range.
-    if (options.kind == GunKind::kUinput && !options.rangeGiven) {
-        options.axes.x = {-32768, 32767};
-        options.axes.y = {-32768, 32767};
-    }
+    // The kind's own ranges (a driver-made gun's: the whole signed 16-bit range) where none is given.
+    const GunKindInfo& info = GunKindOf(options.kind);
+    if (!options.xRangeGiven) options.axes.x = info.axes.x;
+    if (!options.yRangeGiven) options.axes.y = info.axes.y;
     return true;
 }
 
@@ -134,7 +133,7 @@ public:
     explicit Gun(const Options& options) : options_(options) {}
 
     bool Start(std::string& error) {
-        if (options_.kind == GunKind::kUinput) return StartUinput(error);
+        if (GunKindIsUinput(options_.kind)) return StartUinput(error);
         if (!device_.Create(options_.identity, GunKindDescriptor(options_.kind, options_.axes), Report(), error)) return false;
         // The kernel adds the HID device from a worker after CREATE2, then binds its driver.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.waitSeconds);
@@ -160,9 +159,10 @@ public:
     // The uinput gun: made at once, its node there once udev's coldplug or devtmpfs has it.
     bool StartUinput(std::string& error) {
         std::string note;
-        const std::vector<uint16_t> keys(std::begin(kUinputButtons), std::end(kUinputButtons));
+        const GunKindInfo& info = GunKindOf(options_.kind);
         if (!uinput_.Create(options_.identity.name, options_.identity.phys, options_.identity.vendor,
-                            options_.identity.product, keys, options_.axes, true, note, error)) {
+                            options_.identity.product, info.uinputButtons, options_.axes, info.reverseY,
+                            note, error)) {
             return false;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.waitSeconds);
@@ -277,7 +277,7 @@ private:
 
     // The pointer where it is now: its report, or for the uinput gun its axes' events.
     bool SendPointer(std::string& error) {
-        if (options_.kind != GunKind::kUinput) return device_.Input(Report(), error);
+        if (!GunKindIsUinput(options_.kind)) return device_.Input(Report(), error);
         return uinput_.Frame({{EV_ABS, ABS_X, x_}, {EV_ABS, ABS_Y, y_}}, error);
     }
 
@@ -328,27 +328,39 @@ private:
     // A button of one of the gun's nodes; an error for a node or button that this kind has not.
     bool Button(GunCommand::Node node, int button, bool down, std::string& error) {
         const GunKind kind = options_.kind;
-        const bool pointer = node == GunCommand::kMain || node == GunCommand::kMouse;
-        if (kind == GunKind::kUinput && node == GunCommand::kMain && button <= 3) {
-            return uinput_.Frame({{EV_KEY, kUinputButtons[button - 1], down ? 1 : 0}}, error);
+        const GunKindInfo& info = GunKindOf(kind);
+        if (GunKindIsUinput(kind) && node == GunCommand::kMain && button <= 3) {
+            return uinput_.Frame({{EV_KEY, info.uinputButtons[button - 1], down ? 1 : 0}}, error);
         }
-        if (pointer && kind != GunKind::kUinput && button <= (kind == GunKind::kComposite ? 5 : 3)) {
+        using C = GunCollection;
+        const C::Application application = node == GunCommand::kJoystick ? C::kJoystick
+                                           : node == GunCommand::kPad    ? C::kGamePad
+                                           : node == GunCommand::kKey    ? C::kKeyboard
+                                                                         : C::kMouse;
+        const GunCollection* collection = GunKindCollection(kind, application);
+        if (collection == nullptr || (application != C::kKeyboard && button > collection->buttons)) {
+            error = "this kind of gun has no such button";
+            return false;
+        }
+        switch (application) {
+        case C::kMouse:
             buttons_ = Press(buttons_, button, down);
-            return device_.Input(Report(), error);
-        }
-        if (node == GunCommand::kJoystick && kind == GunKind::kArcade) {
+            if (!device_.Input(Report(), error)) return false;
+            if (!info.joystickRepeatsMouse) return true;
+            // The joystick says again what the mouse's buttons are, in a report of its own.
+            collection = GunKindCollection(kind, C::kJoystick);
+            joystick_ = static_cast<uint8_t>(buttons_ & ((1u << collection->buttons) - 1));
+            return device_.Input(GunButtonsReport(collection->reportId, joystick_), error);
+        case C::kJoystick:
             joystick_ = Press(joystick_, button, down);
-            return device_.Input(GunButtonsReport(kArcadeJoystickId, joystick_), error);
-        }
-        if (node == GunCommand::kPad && kind == GunKind::kComposite) {
+            return device_.Input(GunButtonsReport(collection->reportId, joystick_), error);
+        case C::kGamePad:
             pad_ = Press(pad_, button, down);
-            return device_.Input(GunButtonsReport(kCompositePadId, pad_), error);
+            return device_.Input(GunButtonsReport(collection->reportId, pad_), error);
+        case C::kKeyboard:
+            return device_.Input(GunKeyboardReport(collection->reportId, down ? static_cast<uint8_t>(button) : 0),
+                                 error);
         }
-        if (node == GunCommand::kKey && kind == GunKind::kComposite) {
-            const uint8_t key = down ? static_cast<uint8_t>(button) : 0;
-            return device_.Input(GunKeyboardReport(kCompositeKeyboardId, key), error);
-        }
-        error = "this kind of gun has no such button";
         return false;
     }
 
@@ -369,7 +381,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: virtual_gun [--kind mouse|composite|arcade|uinput] [--name NAME] [--vid HEX]\n"
+                     "usage: virtual_gun [--kind mouse|composite|arcade|uinput|ir|camera|retro|guncon2|guncon3|wii]\n"
+                     "                   [--name NAME] [--vid HEX]\n"
                      "                   [--pid HEX] [--serial TEXT] [--range MIN:MAX] [--x-range MIN:MAX]\n"
                      "                   [--y-range MIN:MAX] [--wait SECONDS]\n");
         return 2;

@@ -240,6 +240,147 @@ TEST(GunReport, ReportsOfGunsWithSeveralCollections) {
     }
 }
 
+// What the kernel's HID parser takes from a descriptor, per top-level collection (one event node
+// each): its application, its report id, its buttons, and its X and Y ranges, if any.
+struct TopLevel {
+    uint32_t application = 0;
+    int reportId = 0;
+    int buttons = 0;
+    bool axes = false;
+    AxisRange x, y;
+};
+
+std::vector<TopLevel> TopLevels(const Bytes& descriptor) {
+    std::vector<TopLevel> found;
+    uint32_t page = 0, usageMaximum = 0;
+    int32_t minimum = 0, maximum = 0;
+    std::vector<uint32_t> usages;
+    int depth = 0;
+    for (size_t i = 0; i < descriptor.size();) {
+        const uint8_t prefix = descriptor[i];
+        const int size = (prefix & 3) == 3 ? 4 : prefix & 3;
+        uint32_t data = 0;
+        for (int b = 0; b < size; ++b) data |= static_cast<uint32_t>(descriptor[i + 1 + b]) << (8 * b);
+        const int32_t value = size == 1 ? static_cast<int8_t>(data) : size == 2 ? static_cast<int16_t>(data)
+                                                                               : static_cast<int32_t>(data);
+        i += 1 + static_cast<size_t>(size);
+        switch (prefix & 0xFC) {
+        case 0x04: page = data; break;
+        case 0x08: usages.push_back(data); break;
+        case 0x28: usageMaximum = data; break;
+        case 0x14: minimum = value; break;
+        case 0x24: maximum = value; break;
+        case 0x84: found.back().reportId = static_cast<int>(data); break;
+        case 0xA0:
+            if (depth++ == 0) {
+                TopLevel top;
+                top.application = usages.empty() ? 0 : usages.back();
+                found.push_back(top);
+            }
+            break;
+        case 0xC0: --depth; break;
+        case 0x80:
+            if (page == 0x09) found.back().buttons = static_cast<int>(usageMaximum);
+            for (uint32_t usage : usages) {
+                if (page != 0x01 || (usage != 0x30 && usage != 0x31)) continue;
+                found.back().axes = true;
+                (usage == 0x30 ? found.back().x : found.back().y) = AxisRange{minimum, maximum};
+            }
+            break;
+        }
+        if ((prefix & 0x0C) == 0x00) usages.clear();  // a main item ends the local items
+    }
+    return found;
+}
+
+// Each kind of HID gun: its top-level collections (the event nodes the kernel makes), report ids,
+// buttons, and the ranges of its aim, on its mouse alone (the pointer is the node with axes).
+TEST(GunKinds, TheCollectionsOfEachHidKind) {
+    constexpr uint32_t M = 0x02, K = 0x06, P = 0x05, J = 0x04;
+    const AxisRange common{0, 32767};
+    const struct {
+        const char* word;
+        std::vector<std::pair<uint32_t, int>> collections;  // application, report id
+        int mouseButtons, otherButtons;
+        AxisRange x, y;
+    } cases[] = {
+        {"mouse", {{M, 0}}, 3, 0, common, common},
+        {"composite", {{K, 1}, {M, 2}, {P, 3}}, 5, 8, common, common},
+        {"arcade", {{M, 1}, {J, 2}}, 3, 2, common, common},
+        {"ir", {{M, 1}, {K, 2}, {P, 3}}, 3, 8, common, common},
+        {"camera", {{M, 1}, {K, 2}}, 5, 0, common, common},
+        {"retro", {{M, 1}, {K, 2}, {J, 3}}, 3, 3, {0, 1023}, {0, 767}},
+        {"wii", {{M, 1}, {K, 2}}, 3, 0, common, common},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const GunKindInfo* info = GunKindNamed(c.word);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(GunKindIsUinput(info->kind));
+        const std::vector<TopLevel> tops = TopLevels(GunKindDescriptor(info->kind, info->axes));
+        ASSERT_EQ(tops.size(), c.collections.size());
+        EXPECT_EQ(GunNodeCount(info->kind), static_cast<int>(tops.size()));
+        for (size_t i = 0; i < tops.size(); ++i) {
+            EXPECT_EQ(tops[i].application, c.collections[i].first) << i;
+            EXPECT_EQ(tops[i].reportId, c.collections[i].second) << i;
+            EXPECT_EQ(tops[i].axes, tops[i].application == M) << i;
+            if (tops[i].application == M) {
+                EXPECT_EQ(tops[i].buttons, c.mouseButtons);
+                EXPECT_EQ(tops[i].x.minimum, c.x.minimum);
+                EXPECT_EQ(tops[i].x.maximum, c.x.maximum);
+                EXPECT_EQ(tops[i].y.minimum, c.y.minimum);
+                EXPECT_EQ(tops[i].y.maximum, c.y.maximum);
+            } else if (tops[i].application != K) {
+                EXPECT_EQ(tops[i].buttons, c.otherButtons);
+            }
+        }
+        // The pointer's report: its collection's id, its buttons, X and Y in 16-bit fields.
+        const GunCollection* mouse = GunKindCollection(info->kind, GunCollection::kMouse);
+        ASSERT_NE(mouse, nullptr);
+        Bytes report = GunPointerReport(info->kind, info->axes, 0xFF, 0x0102, 0x0304);
+        if (mouse->reportId != 0) {
+            ASSERT_EQ(report.front(), mouse->reportId);
+            report.erase(report.begin());
+        }
+        EXPECT_EQ(report, (Bytes{static_cast<uint8_t>((1u << c.mouseButtons) - 1), 0x02, 0x01, 0x04, 0x03}));
+    }
+    EXPECT_EQ(GunKindNamed("lightgun"), nullptr);
+}
+
+// The guns made through uinput: no descriptor, one node, the driver's whole range, and the
+// buttons that their drivers give.
+TEST(GunKinds, TheGunsMadeThroughUinput) {
+    const struct {
+        const char* word;
+        std::vector<uint16_t> buttons;
+        bool reverseY;
+    } cases[] = {
+        {"uinput", {0x120, 0x121, 0x122}, true},   // BTN_TRIGGER, BTN_THUMB, BTN_THUMB2
+        {"guncon2", {0x110, 0x111, 0x112}, false},  // BTN_LEFT, BTN_RIGHT, BTN_MIDDLE
+        {"guncon3", {0x120, 0x121, 0x122}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const GunKindInfo* info = GunKindNamed(c.word);
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(GunKindIsUinput(info->kind));
+        EXPECT_TRUE(GunKindDescriptor(info->kind, info->axes).empty());
+        EXPECT_EQ(GunNodeCount(info->kind), 1);
+        EXPECT_EQ(info->uinputButtons, c.buttons);
+        EXPECT_EQ(info->reverseY, c.reverseY);
+        EXPECT_EQ(info->axes.x.minimum, -32768);
+        EXPECT_EQ(info->axes.y.maximum, 32767);
+    }
+}
+
+// The kinds' table is in GunKind's order: a kind finds its own entry.
+TEST(GunKinds, EachKindFindsItsOwnEntry) {
+    for (const GunKindInfo& info : GunKinds()) {
+        SCOPED_TRACE(info.word);
+        EXPECT_EQ(&GunKindOf(info.kind), &info);
+    }
+}
+
 // A down or up may name the node of a gun with several; each node has its own buttons.
 TEST(GunCommand, ButtonsOfANamedNode) {
     const struct {
