@@ -12,9 +12,9 @@ namespace {
 
 // Places and sizes in twips: 1440 per inch, so 15 per pixel at 96 dots per inch.
 constexpr int kTwipsPerInch = 1440;
-constexpr int kClientWidth = 6885;
-// The learn buttons' frame lies below the designed window (6240 twips high), which grew by it.
-constexpr int kClientHeight = 7575;
+// The learn buttons' frame lies beside the designed window (6885 twips wide), which grew by it.
+constexpr int kClientWidth = 9150;
+constexpr int kClientHeight = 6240;
 // Tahoma 8.25 point, in hundredths of a point.
 constexpr int kFontCentipoints = 825;
 constexpr char kFontFace[] = "Tahoma";
@@ -63,10 +63,10 @@ constexpr ControlLayout kLayout[] = {
      Font::Normal},
     {kIdCmdOk, Kind::PushButton, 0, 3540, 5760, 1875, 375, "Save Configuration", Font::Normal},
     {kIdCmdCancel, Kind::PushButton, 0, 5520, 5760, 1215, 375, "Cancel", Font::Normal},
-    {kIdCmdPlayer1LearnTrigger, Kind::PushButton, kIdFrame4, 300, 300, 1395, 345, "Learn trigger", Font::Normal},
-    {kIdCmdPlayer1LearnReload, Kind::PushButton, kIdFrame4, 1800, 300, 1395, 345, "Learn reload", Font::Normal},
-    {kIdCmdPlayer2LearnTrigger, Kind::PushButton, kIdFrame4, 3420, 300, 1395, 345, "Learn trigger", Font::Normal},
-    {kIdCmdPlayer2LearnReload, Kind::PushButton, kIdFrame4, 4920, 300, 1395, 345, "Learn reload", Font::Normal},
+    {kIdCmdPlayer1LearnTrigger, Kind::PushButton, kIdFrame4, 180, 540, 1815, 345, "Learn trigger", Font::Normal},
+    {kIdCmdPlayer1LearnReload, Kind::PushButton, kIdFrame4, 180, 945, 1815, 345, "Learn reload", Font::Normal},
+    {kIdCmdPlayer2LearnTrigger, Kind::PushButton, kIdFrame4, 180, 2340, 1815, 345, "Learn trigger", Font::Normal},
+    {kIdCmdPlayer2LearnReload, Kind::PushButton, kIdFrame4, 180, 2745, 1815, 345, "Learn reload", Font::Normal},
     {kIdTxtIniFile, Kind::TextBox, kIdFrame3, 900, 300, 5475, 285, "", Font::Normal},
     {kIdLabel4, Kind::AutoSizeLabel, kIdFrame3, 180, 360, 570, 195, "INI File:", Font::Normal},
     {kIdLabel5, Kind::AutoSizeLabel, kIdFrame3, 180, 780, 465, 195, "Game:", Font::Normal},
@@ -77,15 +77,17 @@ constexpr ControlLayout kLayout[] = {
     {kIdLabel2, Kind::Label, kIdFrame2, 3420, 1260, 2895, 255, "Player 2 Controller:", Font::Bold},
     {kIdLabel6, Kind::Label, kIdFrame1, 300, 240, 2895, 195, "Player 1", Font::Underlined},
     {kIdLabel7, Kind::Label, kIdFrame1, 3420, 240, 2895, 195, "Player 2", Font::Underlined},
-    // Two lines: the codes, or what the player is asked to press.
-    {kIdLblPlayer1GunCodes, Kind::Label, kIdFrame4, 300, 720, 2895, 390, "", Font::Normal},
-    {kIdLblPlayer2GunCodes, Kind::Label, kIdFrame4, 3420, 720, 2895, 390, "", Font::Normal},
+    {kIdLabel8, Kind::Label, kIdFrame4, 180, 300, 1815, 195, "Player 1", Font::Underlined},
+    {kIdLabel9, Kind::Label, kIdFrame4, 180, 2100, 1815, 195, "Player 2", Font::Underlined},
+    // Three lines: the codes, or what the player is asked to press.
+    {kIdLblPlayer1GunCodes, Kind::Label, kIdFrame4, 180, 1350, 1815, 585, "", Font::Normal},
+    {kIdLblPlayer2GunCodes, Kind::Label, kIdFrame4, 180, 3150, 1815, 585, "", Font::Normal},
     {kIdFrame3, Kind::Frame, 0, 120, 180, 6615, 1215, "Configuration", Font::Bold},
     {kIdFrame2, Kind::Frame, 0, 120, 1560, 6615, 2595, "How do you want the game to support two light guns?",
      Font::Bold},
     {kIdFrame1, Kind::Frame, 0, 120, 4320, 6615, 1275, "Game Options", Font::Bold},
-    {kIdFrame4, Kind::Frame, 0, 120, 6240, 6615, 1215, "Gun buttons (a gun read from its Linux input device)",
-     Font::Bold},
+    // Beside the controller lists and the game options, as high as both.
+    {kIdFrame4, Kind::Frame, 0, 6855, 1560, 2175, 4035, "Gun buttons", Font::Bold},
 };
 
 const ControlLayout* FindLayout(int id) {

@@ -36,7 +36,7 @@ enum ControlIdentifier : int {
     kIdCmdCancel,
     kIdChkPlayer1OffscreenReload,
     kIdChkPlayer2OffscreenReload,
-    // The learn buttons of a gun read from its Linux input device, in their own frame below the rest.
+    // The learn buttons of a gun read from its Linux input device, in their own frame at the right.
     kIdFrame4,
     kIdCmdPlayer1LearnTrigger,
     kIdCmdPlayer1LearnReload,
@@ -44,6 +44,8 @@ enum ControlIdentifier : int {
     kIdCmdPlayer2LearnTrigger,
     kIdCmdPlayer2LearnReload,
     kIdLblPlayer2GunCodes,
+    kIdLabel8,
+    kIdLabel9,
 };
 
 }  // namespace config

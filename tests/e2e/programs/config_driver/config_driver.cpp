@@ -384,19 +384,20 @@ const Expected kExpected[] = {
      "Reload off screen", Face::Normal},
     {"cmdOk", kIdCmdOk, 0, Kind::Push, 3540, 5760, 1875, 375, "Save Configuration", Face::Normal},
     {"cmdCancel", kIdCmdCancel, 0, Kind::Push, 5520, 5760, 1215, 375, "Cancel", Face::Normal},
-    {"Frame4", kIdFrame4, 0, Kind::Frame, 120, 6240, 6615, 1215, "Gun buttons (a gun read from its Linux input device)",
-     Face::Bold},
-    {"cmdPlayer1LearnTrigger", kIdCmdPlayer1LearnTrigger, kIdFrame4, Kind::Push, 300, 300, 1395, 345, "Learn trigger",
+    {"Frame4", kIdFrame4, 0, Kind::Frame, 6855, 1560, 2175, 4035, "Gun buttons", Face::Bold},
+    {"Label8", kIdLabel8, kIdFrame4, Kind::Label, 180, 300, 1815, 195, "Player 1", Face::Underlined},
+    {"cmdPlayer1LearnTrigger", kIdCmdPlayer1LearnTrigger, kIdFrame4, Kind::Push, 180, 540, 1815, 345, "Learn trigger",
      Face::Normal},
-    {"cmdPlayer1LearnReload", kIdCmdPlayer1LearnReload, kIdFrame4, Kind::Push, 1800, 300, 1395, 345, "Learn reload",
+    {"cmdPlayer1LearnReload", kIdCmdPlayer1LearnReload, kIdFrame4, Kind::Push, 180, 945, 1815, 345, "Learn reload",
      Face::Normal},
-    {"lblPlayer1GunCodes", kIdLblPlayer1GunCodes, kIdFrame4, Kind::Label, 300, 720, 2895, 390,
+    {"lblPlayer1GunCodes", kIdLblPlayer1GunCodes, kIdFrame4, Kind::Label, 180, 1350, 1815, 585,
      "trigger BTN_LEFT, reload BTN_RIGHT", Face::Normal},
-    {"cmdPlayer2LearnTrigger", kIdCmdPlayer2LearnTrigger, kIdFrame4, Kind::Push, 3420, 300, 1395, 345, "Learn trigger",
+    {"Label9", kIdLabel9, kIdFrame4, Kind::Label, 180, 2100, 1815, 195, "Player 2", Face::Underlined},
+    {"cmdPlayer2LearnTrigger", kIdCmdPlayer2LearnTrigger, kIdFrame4, Kind::Push, 180, 2340, 1815, 345, "Learn trigger",
      Face::Normal},
-    {"cmdPlayer2LearnReload", kIdCmdPlayer2LearnReload, kIdFrame4, Kind::Push, 4920, 300, 1395, 345, "Learn reload",
+    {"cmdPlayer2LearnReload", kIdCmdPlayer2LearnReload, kIdFrame4, Kind::Push, 180, 2745, 1815, 345, "Learn reload",
      Face::Normal},
-    {"lblPlayer2GunCodes", kIdLblPlayer2GunCodes, kIdFrame4, Kind::Label, 3420, 720, 2895, 390,
+    {"lblPlayer2GunCodes", kIdLblPlayer2GunCodes, kIdFrame4, Kind::Label, 180, 3150, 1815, 585,
      "trigger BTN_LEFT, reload BTN_RIGHT", Face::Normal},
 };
 
@@ -800,10 +801,10 @@ void CheckLayout(const Program& program) {
           "the window has a fixed dialog border, a close control, no minimise and no maximise button");
     RECT client = {};
     GetClientRect(program.window, &client);
-    // The designed 6240 twips high, and the learn buttons' frame below.
-    Check(client.right == PixelsX(6885) && client.bottom == PixelsY(7575),
-          "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " (6885 x 7575 twips = " +
-              std::to_string(PixelsX(6885)) + " x " + std::to_string(PixelsY(7575)) + ")");
+    // The designed 6885 twips wide, and the learn buttons' frame beside.
+    Check(client.right == PixelsX(9150) && client.bottom == PixelsY(6240),
+          "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " (9150 x 6240 twips = " +
+              std::to_string(PixelsX(9150)) + " x " + std::to_string(PixelsY(6240)) + ")");
     RECT frame = {};
     GetWindowRect(program.window, &frame);
     const long wantedLeft = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
