@@ -68,12 +68,20 @@ void EndGunCodeLearning(FrmMainState& state, ConfigView& view) {
 
 namespace {
 
-// Whether the other button of the player is `code` already: the shim would take the press as that
-// button's, and the one learnt would never act.
-bool OtherButtonHas(FrmMainState& state, int player, GunButton button, uint16_t code) {
-    const GunButton other = button == GunButton::Trigger ? GunButton::Reload : GunButton::Trigger;
+GunButton OtherOf(GunButton button) { return button == GunButton::Trigger ? GunButton::Reload : GunButton::Trigger; }
+const char* NameOf(GunButton button) { return button == GunButton::Trigger ? "trigger" : "reload"; }
+
+// Whether code is the player's other button's already: the shim would take its presses as that
+// button's, and the one learnt would never act. kDefault: only by the default, which the player
+// is about to change by learning that button too (a gun whose buttons are the other way round).
+enum class Clash { kNone, kDefault, kGiven };
+Clash ClashOf(FrmMainState& state, int player, GunButton button, uint16_t code) {
+    const GunButton other = OtherOf(button);
+    const GunCode& given = CodeOf(state, player, other);
     uint16_t otherCode = 0;
-    return ParseLinuxKeyCode(InForce(CodeOf(state, player, other), other).c_str(), &otherCode) && otherCode == code;
+    if (!ParseLinuxKeyCode(InForce(given, other).c_str(), &otherCode) || otherCode != code) return Clash::kNone;
+    return InForce(given, other) == DefaultOf(other) && given.Learnt.empty() && !given.Present ? Clash::kDefault
+                                                                                               : Clash::kGiven;
 }
 
 // A learning has ended with result: the code is taken, or the player is told why not.
@@ -83,14 +91,20 @@ void Conclude(FrmMainState& state, ConfigView& view, const LearnResult& result) 
     state.LearningPlayer = 0;
     view.SetLearnTimer(0);
     std::string message = result.message;
-    if (result.state == LearnState::kLearnt && OtherButtonHas(state, player, button, result.code)) {
-        message = LinuxKeyCodeText(result.code) + " is player " + std::to_string(player) + "'s " +
-                  (button == GunButton::Trigger ? "reload" : "trigger") + " already; press another button for its " +
-                  (button == GunButton::Trigger ? "trigger." : "reload.");
+    const std::string who = "player " + std::to_string(player) + "'s ";
+    const Clash clash = result.state == LearnState::kLearnt ? ClashOf(state, player, button, result.code) : Clash::kNone;
+    if (clash == Clash::kGiven) {
+        message = LinuxKeyCodeText(result.code) + " is " + who + NameOf(OtherOf(button)) +
+                  " already; press another button for its " + NameOf(button) + ".";
     } else if (result.state == LearnState::kLearnt) {
         GunCode& code = CodeOf(state, player, button);
         code.Learnt = LinuxKeyCodeText(result.code);
         code.LearntElsewhere = !result.onNamedNode;
+        if (clash == Clash::kDefault) {
+            message = LinuxKeyCodeText(result.code) + " is " + who + NameOf(OtherOf(button)) +
+                      " by default: learn the " + NameOf(OtherOf(button)) + " too, or its presses stay the " +
+                      NameOf(OtherOf(button)) + "'s.";
+        }
     }
     ShowCodes(state, view, player);
     if (!message.empty()) view.ShowMessage(message.c_str(), kTitle, MB_OK | MB_ICONWARNING);

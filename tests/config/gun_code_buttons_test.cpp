@@ -111,6 +111,23 @@ TEST_F(GunCodeButtonsTest, ALearntReloadIsShownAndSaved) {
     EXPECT_EQ((std::vector<Write>{{"General", "Player1ReloadCode", "BTN_THUMB"}}), CodeWrites());
 }
 
+// A gun whose buttons are the other way round: the reload learnt as the trigger's default is taken
+// with a word to learn the trigger too, which then takes the reload's default.
+TEST_F(GunCodeButtonsTest, ButtonsTheOtherWayRound) {
+    events.Add("/dev/input/event20", {{100, Press(0x110)}, {300, Press(0x111)}});
+    Open("MultiGun=raw\nPlayer1Device=/dev/input/event20\nPlayer2Device=/dev/input/event22\n");
+    Learn(1, GunButton::Reload);
+    Learn(1, GunButton::Trigger);
+    EXPECT_EQ("trigger BTN_RIGHT, reload BTN_LEFT", view.gunCodesText[0]);
+    ASSERT_EQ(1u, view.messages.size());
+    EXPECT_EQ("BTN_LEFT is player 1's trigger by default: learn the trigger too, or its presses stay the trigger's.",
+              view.messages[0].text);
+    config::cmdOk_Click(state, view);
+    EXPECT_EQ((std::vector<Write>{{"General", "Player1TriggerCode", "BTN_RIGHT"},
+                                  {"General", "Player1ReloadCode", "BTN_LEFT"}}),
+              CodeWrites());
+}
+
 TEST_F(GunCodeButtonsTest, WhatTheSaveWritesOfTheCodes) {
     struct Case {
         const char* what;
