@@ -26,6 +26,8 @@ namespace {
 
 // Reads taken from one node per look, at most: a node that streams its aim cannot hold up the rest.
 constexpr int kReadsPerPoll = 8;
+// How long a cancelled read is waited for; the window does not answer meanwhile.
+constexpr DWORD kCancelMilliseconds = 2000;
 
 std::string Who(int player, const std::string& device) {
     return "Player " + std::to_string(player) + "'s gun (" + device + ")";
@@ -61,17 +63,27 @@ DWORD Open(LearnNode& node, const std::string& path) {
 }
 
 // Ends the node's read in flight (waiting until the system has let go of its buffer) and closes it.
-void Close(LearnNode& node) {
+// False, with nothing closed, when the read does not end: the system may still write into the node.
+bool Close(LearnNode& node) {
     if (node.reading) {
         platform::CancelIo(node.device);
+        if (platform::WaitForSingleObject(node.event, kCancelMilliseconds) != WAIT_OBJECT_0) return false;
         DWORD ignored = 0;
-        platform::GetOverlappedResult(node.device, &node.overlapped, &ignored, TRUE);
+        platform::GetOverlappedResult(node.device, &node.overlapped, &ignored, FALSE);
         node.reading = false;
     }
     if (node.device != INVALID_HANDLE_VALUE) platform::CloseHandle(node.device);
     if (node.event != nullptr) platform::CloseHandle(node.event);
     node.device = INVALID_HANDLE_VALUE;
     node.event = nullptr;
+    return true;
+}
+
+// Nodes whose reads would not end are kept here, untouched, for the program's life: a small leak
+// rather than memory written after it was freed.
+std::vector<std::unique_ptr<LearnNode>>& StrandedNodes() {
+    static std::vector<std::unique_ptr<LearnNode>> nodes;
+    return nodes;
 }
 
 // The first key or button press (EV_KEY, value 1) in one read's records; 0 when there is none.
@@ -234,7 +246,9 @@ LearnResult GunCodeLearning::Poll() {
 }
 
 void GunCodeLearning::Cancel() {
-    for (auto& node : nodes_) Close(*node);
+    for (auto& node : nodes_) {
+        if (!Close(*node)) StrandedNodes().push_back(std::move(node));
+    }
     nodes_.clear();
 }
 

@@ -32,6 +32,7 @@ BOOL CloseHandle(HANDLE handle);
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);
 BOOL CancelIo(HANDLE file);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD GetTickCount();
 // The next entry of a folder opened by CreateFileA with FILE_FLAG_BACKUP_SEMANTICS, from ntdll's
 // NtQueryDirectoryFile (FileIdBothDirectoryInformation): its name and its file index, which Wine

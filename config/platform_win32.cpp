@@ -43,6 +43,7 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
 BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); }
 DWORD GetTickCount() { return ::GetTickCount(); }
 
 namespace {

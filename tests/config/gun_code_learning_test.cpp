@@ -180,6 +180,17 @@ TEST_F(LearnTest, TheOtherNodesReadAreThoseThatTheShimReads) {
               devices.opened);
 }
 
+// A read that does not end when cancelled is neither waited for without end nor closed under it:
+// its node is kept, and the learning ends.
+TEST_F(LearnTest, AReadThatDoesNotEndIsLeftAlone) {
+    devices.Add("/dev/input/event20", {}, true);
+    Reads(21, {});
+    EXPECT_EQ(LearnState::kWaiting, learning.Start(1, "/dev/input/event20").state);
+    learning.Cancel();
+    EXPECT_FALSE(learning.Active());
+    EXPECT_EQ(1, devices.openNodes());
+}
+
 TEST_F(LearnTest, ACancelledLearningLetsGoOfItsReads) {
     Reads(20, {});
     Reads(21, {});

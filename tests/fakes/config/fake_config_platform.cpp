@@ -57,6 +57,7 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferr
     FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
 }
 BOOL CancelIo(HANDLE file) { FAKE_CALL(CancelIo, file); }
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { FAKE_CALL(WaitForSingleObject, handle, milliseconds); }
 DWORD GetTickCount() { FAKE_CALL(GetTickCount); }
 BOOL QueryFolderEntry(HANDLE folder, LPSTR name, DWORD nameSize, ULONGLONG* index) {
     FAKE_CALL(QueryFolderEntry, folder, name, nameSize, index);

@@ -27,6 +27,7 @@ struct ConfigPlatform {
     std::function<HANDLE(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR)> CreateEventA;
     std::function<BOOL(HANDLE, LPOVERLAPPED, LPDWORD, BOOL)> GetOverlappedResult;
     std::function<BOOL(HANDLE)> CancelIo;
+    std::function<DWORD(HANDLE, DWORD)> WaitForSingleObject;
     std::function<DWORD()> GetTickCount;
     std::function<BOOL(HANDLE, LPSTR, DWORD, ULONGLONG*)> QueryFolderEntry;
     std::function<UINT(PRAWINPUTDEVICELIST, PUINT, UINT)> GetRawInputDeviceList;

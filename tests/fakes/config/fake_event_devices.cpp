@@ -41,7 +41,9 @@ std::string LinuxPath(const std::string& winePath) {
 std::string EventRecord32(uint16_t type, uint16_t code, int32_t value) { return Record(4, type, code, value); }
 std::string EventRecord64(uint16_t type, uint16_t code, int32_t value) { return Record(8, type, code, value); }
 
-void EventDevices::Add(const std::string& node, std::vector<Read> reads) { streams_[node].reads = std::move(reads); }
+void EventDevices::Add(const std::string& node, std::vector<Read> reads, bool stuck) {
+    streams_[node] = Stream{std::move(reads), stuck};
+}
 
 BOOL EventDevices::Fail(DWORD error) {
     lastError_ = error;
@@ -89,6 +91,7 @@ void EventDevices::Install(ConfigPlatform& platform) {
         EXPECT_TRUE(read.pending && read.overlapped == overlapped) << "no such read of " << read.node;
         if (!read.pending) return Fail(ERROR_INVALID_HANDLE);
         if (read.cancelled) {
+            EXPECT_FALSE(wait && streams_[read.node].stuck) << "a wait without end for " << read.node;
             read.pending = false;
             return Fail(ERROR_OPERATION_ABORTED);
         }
@@ -114,6 +117,17 @@ void EventDevices::Install(ConfigPlatform& platform) {
         if (handle == handles_.end()) return Fail(ERROR_INVALID_HANDLE);
         if (handle->second.pending) handle->second.cancelled = true;
         return TRUE;
+    };
+    // An event is set once its read has ended: completed, or cancelled (unless the node is stuck).
+    platform.WaitForSingleObject = [this](HANDLE event, DWORD) -> DWORD {
+        EXPECT_EQ(1u, events_.count(event)) << "a wait for no event";
+        for (const auto& [handle, read] : handles_) {
+            if (!read.pending || read.overlapped == nullptr || read.overlapped->hEvent != event) continue;
+            const std::vector<Read>& reads = streams_[read.node].reads;
+            const bool done = !reads.empty() && reads.front().at <= now;
+            return done || (read.cancelled && !streams_[read.node].stuck) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+        }
+        return WAIT_OBJECT_0;
     };
     platform.CreateEventA = [this](LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) -> HANDLE {
         EXPECT_TRUE(manualReset);

@@ -29,8 +29,8 @@ public:
     };
 
     // The reads that node ("/dev/input/event5") gives, in order; once they are all taken, its reads
-    // stay pending.
-    void Add(const std::string& node, std::vector<Read> reads);
+    // stay pending. A stuck node's read does not end when it is cancelled.
+    void Add(const std::string& node, std::vector<Read> reads, bool stuck = false);
     // Wraps the tree's file operations and sets the reads', the events' and the clock's.
     void Install(ConfigPlatform& platform);
 
@@ -43,6 +43,7 @@ public:
 private:
     struct Stream {
         std::vector<Read> reads;  // still to come, first first
+        bool stuck = false;
     };
     struct Handle {
         std::string node;
