@@ -8,6 +8,7 @@
 #include "linux_device_paths.h"
 #include "linux_files.h"
 #include "linux_input_codes.h"
+#include "linux_sibling_nodes.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ constexpr size_t kCodesNamed = 12;
 std::string SysfsOf(int number) { return "/sys/class/input/event" + std::to_string(number); }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// The HID device that event node N hangs from, as an identity; nothing for a node that is not HID
-// (no report descriptor: made by uinput or by another driver), as the shim finds no siblings there.
-std::optional<std::string> HidDeviceOf(int number) {
-    const std::string device = SysfsOf(number) + "/device/device";
-    const auto descriptor = config::ReadLinuxFile(device + "/report_descriptor");
-    if (!descriptor || descriptor->empty()) return std::nullopt;
-    return config::LinkedFileIdentity(device);
-}
 
 LinuxGunNode NodeOf(int number) {
     LinuxGunNode node;
@@ -123,16 +115,7 @@ std::vector<LinuxGunNode> FindLinuxGunNodes(const std::string& node) {
     const int named = config::EventNodeNumber(node);
     if (named < 0) return {};
     std::vector<LinuxGunNode> nodes = {NodeOf(named)};
-    const auto device = HidDeviceOf(named);
-    if (!device) return nodes;
-    std::vector<int> others;
-    for (const std::string& entry : config::ListLinuxFolder("/dev/input")) {
-        const int number = config::EventNodeNumber("/dev/input/" + entry);
-        if (number < 0 || number == named) continue;
-        if (HidDeviceOf(number) == device) others.push_back(number);
-    }
-    std::sort(others.begin(), others.end());
-    for (int number : others) nodes.push_back(NodeOf(number));
+    for (int number : config::SiblingEventNodes(named)) nodes.push_back(NodeOf(number));
     return nodes;
 }
 

@@ -63,6 +63,12 @@ public:
     // Closes the window, which ends the program.
     virtual void Close() = 0;
 
+    // Each player's learn buttons (player 1 or 2), both at once, and the text beside them.
+    virtual bool EnableLearnButtons(int player, bool enabled) = 0;
+    virtual bool SetGunCodesText(int player, const char* text) = 0;
+    // Starts the timer whose ticks are tmrLearn_Timer, every milliseconds (again: anew); 0 stops it.
+    virtual bool SetLearnTimer(UINT milliseconds) = 0;
+
     // Adds text with its item data; returns the entry's position, or -1 when it is not listed. An
     // entry whose data could not be set is taken out again: it would carry 0, which is a valid
     // index, and so lead a save to another game or device than the one it shows.

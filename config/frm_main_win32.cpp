@@ -12,7 +12,8 @@ namespace {
 
 // Places and sizes in twips: 1440 per inch, so 15 per pixel at 96 dots per inch.
 constexpr int kTwipsPerInch = 1440;
-constexpr int kClientWidth = 6885;
+// The learn buttons' frame lies beside the designed window (6885 twips wide), which grew by it.
+constexpr int kClientWidth = 9150;
 constexpr int kClientHeight = 6240;
 // Tahoma 8.25 point, in hundredths of a point.
 constexpr int kFontCentipoints = 825;
@@ -21,6 +22,8 @@ constexpr char kCaption[] = "Lumtrax";
 constexpr int kIconResource = 1;
 // Entries the open drop-down of the game list shows before it scrolls.
 constexpr int kDropDownEntries = 8;
+// The timer that looks at a learning's reads.
+constexpr UINT_PTR kLearnTimer = 1;
 
 enum class Kind { Frame, Label, AutoSizeLabel, TextBox, ComboBox, OptionButton, PictureBox, Line, ListBox, CheckBox, PushButton };
 enum class Font { Normal, Bold, Underlined };
@@ -60,6 +63,10 @@ constexpr ControlLayout kLayout[] = {
      Font::Normal},
     {kIdCmdOk, Kind::PushButton, 0, 3540, 5760, 1875, 375, "Save Configuration", Font::Normal},
     {kIdCmdCancel, Kind::PushButton, 0, 5520, 5760, 1215, 375, "Cancel", Font::Normal},
+    {kIdCmdPlayer1LearnTrigger, Kind::PushButton, kIdFrame4, 180, 540, 1815, 345, "Learn trigger", Font::Normal},
+    {kIdCmdPlayer1LearnReload, Kind::PushButton, kIdFrame4, 180, 945, 1815, 345, "Learn reload", Font::Normal},
+    {kIdCmdPlayer2LearnTrigger, Kind::PushButton, kIdFrame4, 180, 2340, 1815, 345, "Learn trigger", Font::Normal},
+    {kIdCmdPlayer2LearnReload, Kind::PushButton, kIdFrame4, 180, 2745, 1815, 345, "Learn reload", Font::Normal},
     {kIdTxtIniFile, Kind::TextBox, kIdFrame3, 900, 300, 5475, 285, "", Font::Normal},
     {kIdLabel4, Kind::AutoSizeLabel, kIdFrame3, 180, 360, 570, 195, "INI File:", Font::Normal},
     {kIdLabel5, Kind::AutoSizeLabel, kIdFrame3, 180, 780, 465, 195, "Game:", Font::Normal},
@@ -70,10 +77,17 @@ constexpr ControlLayout kLayout[] = {
     {kIdLabel2, Kind::Label, kIdFrame2, 3420, 1260, 2895, 255, "Player 2 Controller:", Font::Bold},
     {kIdLabel6, Kind::Label, kIdFrame1, 300, 240, 2895, 195, "Player 1", Font::Underlined},
     {kIdLabel7, Kind::Label, kIdFrame1, 3420, 240, 2895, 195, "Player 2", Font::Underlined},
+    {kIdLabel8, Kind::Label, kIdFrame4, 180, 300, 1815, 195, "Player 1", Font::Underlined},
+    {kIdLabel9, Kind::Label, kIdFrame4, 180, 2100, 1815, 195, "Player 2", Font::Underlined},
+    // Three lines: the codes, or what the player is asked to press.
+    {kIdLblPlayer1GunCodes, Kind::Label, kIdFrame4, 180, 1350, 1815, 585, "", Font::Normal},
+    {kIdLblPlayer2GunCodes, Kind::Label, kIdFrame4, 180, 3150, 1815, 585, "", Font::Normal},
     {kIdFrame3, Kind::Frame, 0, 120, 180, 6615, 1215, "Configuration", Font::Bold},
     {kIdFrame2, Kind::Frame, 0, 120, 1560, 6615, 2595, "How do you want the game to support two light guns?",
      Font::Bold},
     {kIdFrame1, Kind::Frame, 0, 120, 4320, 6615, 1275, "Game Options", Font::Bold},
+    // Beside the controller lists and the game options, as high as both.
+    {kIdFrame4, Kind::Frame, 0, 6855, 1560, 2175, 4035, "Gun buttons", Font::Bold},
 };
 
 const ControlLayout* FindLayout(int id) {
@@ -322,6 +336,26 @@ public:
     void Close() override {
         if (window) DestroyWindow(window);
     }
+
+    bool EnableLearnButtons(int player, bool enabled) override {
+        HWND trigger = Control(player == 1 ? kIdCmdPlayer1LearnTrigger : kIdCmdPlayer2LearnTrigger);
+        HWND reload = Control(player == 1 ? kIdCmdPlayer1LearnReload : kIdCmdPlayer2LearnReload);
+        if (!trigger || !reload) return false;
+        EnableWindow(trigger, enabled);
+        EnableWindow(reload, enabled);
+        return true;
+    }
+
+    bool SetGunCodesText(int player, const char* text) override {
+        HWND hwnd = Control(player == 1 ? kIdLblPlayer1GunCodes : kIdLblPlayer2GunCodes);
+        return hwnd && SetWindowTextA(hwnd, text);
+    }
+
+    bool SetLearnTimer(UINT milliseconds) override {
+        if (!window) return false;
+        if (milliseconds == 0) return KillTimer(window, kLearnTimer) != FALSE;
+        return SetTimer(window, kLearnTimer, milliseconds, nullptr) != 0;
+    }
 };
 
 FrmMainState frmMainState;
@@ -344,11 +378,26 @@ void OnOptionClicked(OptionId option) {
     } else {
         optMultiGunSwitch_Click(frmMainState, view);
     }
+    // The lists were filled anew: each player's choice is another.
+    lstPlayerControllers_Click(frmMainState, view, 1);
+    lstPlayerControllers_Click(frmMainState, view, 2);
+}
+
+void OnLearnClicked(int player, GunButton button) {
+    if (!view.messageShowing) cmdLearn_Click(frmMainState, view, player, button);
 }
 
 void OnCommand(int id, int code) {
+    if (code == LBN_SELCHANGE && (id == kIdLstPlayer1Controllers || id == kIdLstPlayer2Controllers)) {
+        lstPlayerControllers_Click(frmMainState, view, id == kIdLstPlayer1Controllers ? 1 : 2);
+        return;
+    }
     if (code != BN_CLICKED) return;
     switch (id) {
+    case kIdCmdPlayer1LearnTrigger: OnLearnClicked(1, GunButton::Trigger); break;
+    case kIdCmdPlayer1LearnReload: OnLearnClicked(1, GunButton::Reload); break;
+    case kIdCmdPlayer2LearnTrigger: OnLearnClicked(2, GunButton::Trigger); break;
+    case kIdCmdPlayer2LearnReload: OnLearnClicked(2, GunButton::Reload); break;
     case kIdOptMultiGunRaw: OnOptionClicked(OptionId::MultiGunRaw); break;
     case kIdOptMultiGunSwitch: OnOptionClicked(OptionId::MultiGunSwitch); break;
     case kIdCmdOk:
@@ -382,6 +431,12 @@ LRESULT CALLBACK FrmMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_TIMER:
+        if (wParam == kLearnTimer) {
+            if (!view.messageShowing) tmrLearn_Timer(frmMainState, view);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         // The title-bar close control is Cancel.
         if (!view.messageShowing) cmdCancel_Click(frmMainState, view);

@@ -36,6 +36,16 @@ enum ControlIdentifier : int {
     kIdCmdCancel,
     kIdChkPlayer1OffscreenReload,
     kIdChkPlayer2OffscreenReload,
+    // The learn buttons of a gun read from its Linux input device, in their own frame at the right.
+    kIdFrame4,
+    kIdCmdPlayer1LearnTrigger,
+    kIdCmdPlayer1LearnReload,
+    kIdLblPlayer1GunCodes,
+    kIdCmdPlayer2LearnTrigger,
+    kIdCmdPlayer2LearnReload,
+    kIdLblPlayer2GunCodes,
+    kIdLabel8,
+    kIdLabel9,
 };
 
 }  // namespace config

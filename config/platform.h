@@ -27,6 +27,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL CloseHandle(HANDLE handle);
+// Overlapped reads of a gun's event nodes while MorvaneConfig learns its codes: each read has its
+// own event, and the window's timer looks at it without waiting.
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name);
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);
+BOOL CancelIo(HANDLE file);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+DWORD GetTickCount();
 // The next entry of a folder opened by CreateFileA with FILE_FLAG_BACKUP_SEMANTICS, from ntdll's
 // NtQueryDirectoryFile (FileIdBothDirectoryInformation): its name and its file index, which Wine
 // gives as the inode of the file that the entry leads to (for a link, the file it leads to; a

@@ -36,6 +36,15 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     return ::ReadFile(file, buffer, size, read, overlapped);
 }
 BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
+    return ::CreateEventA(security, manualReset, initialState, name);
+}
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
+    return ::GetOverlappedResult(file, overlapped, transferred, wait);
+}
+BOOL CancelIo(HANDLE file) { return ::CancelIo(file); }
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); }
+DWORD GetTickCount() { return ::GetTickCount(); }
 
 namespace {
 

@@ -8,8 +8,10 @@ namespace {
 
 const char kTitle[] = "Lumtrax";
 
-// The element of names at the item data of list's selected entry; false when none is selected or
-// the entry does not lead to an element.
+const char* Tick(ConfigView& view, CheckId check) { return view.IsChecked(check) ? "1" : "0"; }
+
+}  // namespace
+
 bool SelectedElement(ConfigView& view, ListId list, const std::vector<std::string>& names, std::string* element) {
     const int selected = view.GetListSelection(list);
     if (selected < 0) return false;
@@ -20,11 +22,9 @@ bool SelectedElement(ConfigView& view, ListId list, const std::vector<std::strin
     return true;
 }
 
-const char* Tick(ConfigView& view, CheckId check) { return view.IsChecked(check) ? "1" : "0"; }
-
-}  // namespace
-
 void cmdOk_Click(FrmMainState& state, ConfigView& view) {
+    // A learning under way is given up: what it has not learnt is not saved.
+    EndGunCodeLearning(state, view);
     // Everything the writes need is settled before the first write, so a stop leaves the file alone.
     std::string section;
     if (!SelectedElement(view, ListId::UseConfig, state.SectionNames, &section)) {
@@ -68,10 +68,14 @@ void cmdOk_Click(FrmMainState& state, ConfigView& view) {
     WriteIniValue(file, section, "Player2AutoReload", Tick(view, CheckId::Player2AutoReload));
     WriteIniValue(file, section, "Player1OffscreenReload", Tick(view, CheckId::Player1OffscreenReload));
     WriteIniValue(file, section, "Player2OffscreenReload", Tick(view, CheckId::Player2OffscreenReload));
+    SaveGunCodes(state);
 
     view.Close();
 }
 
-void cmdCancel_Click(FrmMainState& state, ConfigView& view) { view.Close(); }
+void cmdCancel_Click(FrmMainState& state, ConfigView& view) {
+    EndGunCodeLearning(state, view);
+    view.Close();
+}
 
 }  // namespace config

@@ -159,6 +159,9 @@ void frmMain_Load(FrmMainState& state, ConfigView& view) {
     }
 
     ReadGameOptions(state, view);
+
+    ReadGunCodes(state);
+    for (int player = 1; player <= 2; ++player) lstPlayerControllers_Click(state, view, player);
 }
 
 }  // namespace config

@@ -6,7 +6,9 @@
 # the two players and selects them when opened again; the checker finds both guns readable,
 # refuses those links (the one by where it leads, the others by name) opening neither the links
 # nor a DOS device (Wine's +file trace), finds player 2's gun gone once it is unplugged, and
-# reports a saved path that the shim refuses.
+# reports a saved path that the shim refuses. Last, an arcade gun chosen for player 1 is taught its
+# reload, BTN_THUMB on its joystick node, by a press while the window asks for it; the profile saved
+# gives Player1ReloadCode=BTN_THUMB and no trigger code.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -150,5 +152,30 @@ devices "$refused"
 tb_check "player 2's /dev/input/mouse0 is reported as refused, not looked for" \
     says 2 "gets no input" "\"/dev/input/mouse0\"" "the shim does not open it"
 tb_check "player 1's gun is still present and readable" says 1 "\"${GUN_BY_PATH[one]}\" is present and readable"
+
+tb_log "--- MorvaneConfig: an arcade gun learns its reload"
+# Its trigger BTN_LEFT on its mouse node, which the lists offer by its sysfs name; its reload
+# BTN_THUMB on its joystick node, which they do not offer.
+gun_start arcade --kind arcade --name "Lumtrax Arcade Gun" --vid d209 --pid 1601 --serial LTA0001
+arcade_node=${GUN_EVENT[arcade]##*/}
+arcade_entry="$(cat "/sys/class/input/$arcade_node/device/name") ($arcade_node)"
+learn=$(cfg_case_dir learn linux.ini "GUN=${GUN_BY_PATH[one]}")
+cfg_driver_start "$learn" learn "$(cfg_winpath "$learn")" "$arcade_entry" "$by_path_one"
+# Pressed once the window asks, not before: a press before the learning began is not taken.
+if tb_wait_file "$learn/config_driver.exe.out" 'ok: clicking cmdPlayer1LearnReload asks' 60 "$CFG_DRIVER_PID" >/dev/null; then
+    if ! gun_send arcade "down joy 2" || ! gun_send arcade "up joy 2"; then
+        tb_log "the arcade gun refused the press: $GUN_ANSWER"
+    fi
+else
+    tb_log "the window did not ask for the reload"
+fi
+tb_check "player 1's arcade gun chosen, its reload learnt from the joystick node and shown, the profile saved" \
+    cfg_driver_end "$learn"
+tb_check "Player1ReloadCode=BTN_THUMB added to [General], no trigger code, every other line kept" cfg_saved "$learn" \
+    "General|UseConfig|Vortex" "General|MultiGun|raw" "General|Player1Device|${GUN_EVENT[arcade]}" \
+    "General|Player2Device|${GUN_BY_PATH[one]}" "Vortex|Player1HideGunSight|0" "Vortex|Player2HideGunSight|1" \
+    "Vortex|Player1AutoReload|0" "Vortex|Player2AutoReload|1" "Vortex|Player1OffscreenReload|0" \
+    "Vortex|Player2OffscreenReload|0" "General|Player1ReloadCode|BTN_THUMB"
+gun_stop arcade
 
 tb_finish

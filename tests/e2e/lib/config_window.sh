@@ -14,6 +14,11 @@
 #                               the folder
 #     cfg_driver DIR ARGS...    the driver, bounded in time, from DIR; its report goes to the log;
 #                               its exit code (0: every check passed)
+#     cfg_driver_start DIR ARGS...
+#                               the same, started in the background (its id in CFG_DRIVER_PID),
+#                               for a script that acts while it runs (following
+#                               DIR/config_driver.exe.out)
+#     cfg_driver_end DIR        then waits for its end, as cfg_driver does
 #     cfg_winpath PATH          PATH as Wine names it
 #     cfg_unchanged DIR         Morvane.ini is before.ini byte for byte
 #     cfg_saved DIR SECTION|KEY|VALUE...
@@ -22,7 +27,7 @@
 #                               section in the order of the writes, and nothing else; CR LF lines
 
 CFG_FIXTURES=$TB_SOURCE/tests/e2e/programs/config_driver/fixtures
-CFG_DRIVER='' CFG_PROGRAM='' CFG_MOUSE=''
+CFG_DRIVER='' CFG_PROGRAM='' CFG_MOUSE='' CFG_DRIVER_PID=''
 
 cfg_setup() {
     CFG_DRIVER=$TB_BUILD/tests/e2e/programs/config_driver/config_driver.exe
@@ -40,13 +45,22 @@ cfg_setup() {
 }
 
 cfg_driver() {
+    cfg_driver_start "$@"
+    cfg_driver_end "$1"
+}
+
+cfg_driver_start() {
     local dir=$1
     shift
     cp "$CFG_DRIVER" "$dir/"
     tb_wine_start 150 "$dir" config_driver.exe "$@"
-    tb_wait_exit "$TB_LAST_PID" 160
+    CFG_DRIVER_PID=$TB_LAST_PID
+}
+
+cfg_driver_end() {
+    tb_wait_exit "$CFG_DRIVER_PID" 160
     local rc=$?
-    tr -d '\r' <"$dir/config_driver.exe.out" | sed "s/^/    /" >&2
+    tr -d '\r' <"$1/config_driver.exe.out" | sed "s/^/    /" >&2
     return "$rc"
 }
 

@@ -50,6 +50,15 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     FAKE_CALL(ReadFile, file, buffer, size, read, overlapped);
 }
 BOOL CloseHandle(HANDLE handle) { FAKE_CALL(CloseHandle, handle); }
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
+    FAKE_CALL(CreateEventA, security, manualReset, initialState, name);
+}
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
+    FAKE_CALL(GetOverlappedResult, file, overlapped, transferred, wait);
+}
+BOOL CancelIo(HANDLE file) { FAKE_CALL(CancelIo, file); }
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { FAKE_CALL(WaitForSingleObject, handle, milliseconds); }
+DWORD GetTickCount() { FAKE_CALL(GetTickCount); }
 BOOL QueryFolderEntry(HANDLE folder, LPSTR name, DWORD nameSize, ULONGLONG* index) {
     FAKE_CALL(QueryFolderEntry, folder, name, nameSize, index);
 }

@@ -24,6 +24,11 @@ struct ConfigPlatform {
     std::function<HANDLE(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> CreateFileA;
     std::function<BOOL(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile;
     std::function<BOOL(HANDLE)> CloseHandle;
+    std::function<HANDLE(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR)> CreateEventA;
+    std::function<BOOL(HANDLE, LPOVERLAPPED, LPDWORD, BOOL)> GetOverlappedResult;
+    std::function<BOOL(HANDLE)> CancelIo;
+    std::function<DWORD(HANDLE, DWORD)> WaitForSingleObject;
+    std::function<DWORD()> GetTickCount;
     std::function<BOOL(HANDLE, LPSTR, DWORD, ULONGLONG*)> QueryFolderEntry;
     std::function<UINT(PRAWINPUTDEVICELIST, PUINT, UINT)> GetRawInputDeviceList;
     std::function<UINT(HANDLE, UINT, LPVOID, PUINT)> GetRawInputDeviceInfoA;

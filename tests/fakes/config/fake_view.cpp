@@ -180,6 +180,24 @@ void View::Close() {
     closed = true;
 }
 
+bool View::EnableLearnButtons(int player, bool enabled) {
+    if (Fails("EnableLearnButtons(" + std::to_string(player) + (enabled ? ", on)" : ", off)"))) return false;
+    learnEnabled[player == 1 ? 0 : 1] = enabled;
+    return true;
+}
+
+bool View::SetGunCodesText(int player, const char* text) {
+    if (Fails("SetGunCodesText(" + std::to_string(player) + ", " + text + ")")) return false;
+    gunCodesText[player == 1 ? 0 : 1] = text;
+    return true;
+}
+
+bool View::SetLearnTimer(UINT milliseconds) {
+    if (Fails("SetLearnTimer(" + std::to_string(milliseconds) + ")")) return false;
+    learnTimer = milliseconds;
+    return true;
+}
+
 std::vector<std::string> View::Texts(ListId id) {
     std::vector<std::string> texts;
     for (const Entry& e : list(id).entries) texts.push_back(e.text);

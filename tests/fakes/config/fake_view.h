@@ -48,6 +48,9 @@ public:
     bool SetIniFileText(const char* text) override;
     int ShowMessage(const char* text, const char* caption, UINT style) override;
     void Close() override;
+    bool EnableLearnButtons(int player, bool enabled) override;
+    bool SetGunCodesText(int player, const char* text) override;
+    bool SetLearnTimer(UINT milliseconds) override;
 
     List& list(config::ListId id) { return lists[static_cast<int>(id)]; }
     // Texts of a list's entries, top to bottom.
@@ -68,6 +71,11 @@ public:
     std::vector<Message> messages;
     std::deque<int> answers;  // what the next message boxes answer; IDOK when empty
     bool closed = false;
+    // Each player's learn buttons (index 0 for player 1) and the text beside them; the timer's
+    // interval, 0 while it is stopped.
+    bool learnEnabled[2] = {false, false};
+    std::string gunCodesText[2];
+    UINT learnTimer = 0;
     std::vector<std::string> log;
     std::set<std::string> failing;
 

@@ -12,6 +12,10 @@
 //   config_driver linux <folder> <entry saved for player 1> <entry for player 1> <entry for player 2>
 //                       [<Linux entry>...]
 //       the lists offer Wine's mouse, then exactly the Linux entries given; the two are saved
+//   config_driver learn <folder> <entry for player 1> <entry for player 2>
+//       chooses the two entries, clicks player 1's "Learn reload" and, once the window asks for
+//       the reload, says so ("ok: clicking cmdPlayer1LearnReload asks ..."; the script then presses
+//       the gun's BTN_THUMB); waits for the code shown and saves
 #include <windows.h>
 
 #include <algorithm>
@@ -380,6 +384,21 @@ const Expected kExpected[] = {
      "Reload off screen", Face::Normal},
     {"cmdOk", kIdCmdOk, 0, Kind::Push, 3540, 5760, 1875, 375, "Save Configuration", Face::Normal},
     {"cmdCancel", kIdCmdCancel, 0, Kind::Push, 5520, 5760, 1215, 375, "Cancel", Face::Normal},
+    {"Frame4", kIdFrame4, 0, Kind::Frame, 6855, 1560, 2175, 4035, "Gun buttons", Face::Bold},
+    {"Label8", kIdLabel8, kIdFrame4, Kind::Label, 180, 300, 1815, 195, "Player 1", Face::Underlined},
+    {"cmdPlayer1LearnTrigger", kIdCmdPlayer1LearnTrigger, kIdFrame4, Kind::Push, 180, 540, 1815, 345, "Learn trigger",
+     Face::Normal},
+    {"cmdPlayer1LearnReload", kIdCmdPlayer1LearnReload, kIdFrame4, Kind::Push, 180, 945, 1815, 345, "Learn reload",
+     Face::Normal},
+    {"lblPlayer1GunCodes", kIdLblPlayer1GunCodes, kIdFrame4, Kind::Label, 180, 1350, 1815, 585,
+     "trigger BTN_LEFT, reload BTN_RIGHT", Face::Normal},
+    {"Label9", kIdLabel9, kIdFrame4, Kind::Label, 180, 2100, 1815, 195, "Player 2", Face::Underlined},
+    {"cmdPlayer2LearnTrigger", kIdCmdPlayer2LearnTrigger, kIdFrame4, Kind::Push, 180, 2340, 1815, 345, "Learn trigger",
+     Face::Normal},
+    {"cmdPlayer2LearnReload", kIdCmdPlayer2LearnReload, kIdFrame4, Kind::Push, 180, 2745, 1815, 345, "Learn reload",
+     Face::Normal},
+    {"lblPlayer2GunCodes", kIdLblPlayer2GunCodes, kIdFrame4, Kind::Label, 180, 3150, 1815, 585,
+     "trigger BTN_LEFT, reload BTN_RIGHT", Face::Normal},
 };
 
 const char* NameOf(int id) {
@@ -782,9 +801,10 @@ void CheckLayout(const Program& program) {
           "the window has a fixed dialog border, a close control, no minimise and no maximise button");
     RECT client = {};
     GetClientRect(program.window, &client);
-    Check(client.right == PixelsX(6885) && client.bottom == PixelsY(6240),
-          "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " (6885 x 6240 twips = " +
-              std::to_string(PixelsX(6885)) + " x " + std::to_string(PixelsY(6240)) + ")");
+    // The designed 6885 twips wide, and the learn buttons' frame beside.
+    Check(client.right == PixelsX(9150) && client.bottom == PixelsY(6240),
+          "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " (9150 x 6240 twips = " +
+              std::to_string(PixelsX(9150)) + " x " + std::to_string(PixelsY(6240)) + ")");
     RECT frame = {};
     GetWindowRect(program.window, &frame);
     const long wantedLeft = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
@@ -1259,6 +1279,50 @@ void ScenarioLinux(const std::string& folder, const std::string& saved1, const s
     ClickCancel(again);
 }
 
+// Raw Input mode under Wine with an arcade gun plugged in: entry1 (the arcade gun's mouse node) is
+// chosen for player 1, as a click chooses it, and entry2 for player 2; player 1's learn buttons
+// are enabled; "Learn reload" asks for the reload, and the script, told by the check's line,
+// presses the joystick node's BTN_THUMB; the window shows it as player 1's reload and saves.
+void ScenarioLearn(const std::string& folder, const std::string& entry1, const std::string& entry2) {
+    Program program;
+    if (!Start(folder, program)) return Stop(program);
+    // Chosen as a click chooses: the selection, and the list's notice to the window.
+    auto choose = [&](int id, const std::string& entry) {
+        HWND list = Control(program, id);
+        const std::vector<Entry> entries = Entries(list, false);
+        LRESULT position = LB_ERR;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].text == entry) position = static_cast<LRESULT>(i);
+        }
+        Check(position != LB_ERR, std::string(NameOf(id)) + " offers " + Quote(entry) + ": " + Describe(entries, false));
+        Send(list, LB_SETCURSEL, static_cast<WPARAM>(position));
+        Send(program.window, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    choose(kIdLstPlayer1Controllers, entry1);
+    choose(kIdLstPlayer2Controllers, entry2);
+    HWND codes = Control(program, kIdLblPlayer1GunCodes);
+    const std::string defaults = "trigger BTN_LEFT, reload BTN_RIGHT";
+    Check(Text(codes) == defaults, "player 1's codes are the defaults: " + Quote(Text(codes)));
+    Check(IsWindowEnabled(Control(program, kIdCmdPlayer1LearnTrigger)) &&
+              IsWindowEnabled(Control(program, kIdCmdPlayer1LearnReload)),
+          "player 1's learn buttons are enabled for a Linux input device");
+
+    PostMessageA(Control(program, kIdCmdPlayer1LearnReload), BM_CLICK, 0, 0);
+    const std::string asking = "Press the reload of player 1's gun...";
+    const bool asked = WaitFor([&] { return Text(codes) == asking; }, 10000);
+    Check(asked, "clicking cmdPlayer1LearnReload asks " + Quote(asking) + " (seen " + Quote(Text(codes)) + ")");
+    if (!asked) return ClickCancel(program);
+    // The window stays responsive while it waits: it answers at once.
+    DWORD_PTR result = 0;
+    Check(SendMessageTimeoutA(program.window, WM_NULL, 0, 0, SMTO_NORMAL, 2000 * TimeScale(), &result) != 0,
+          "the window answers while it waits for the press");
+    const std::string learnt = "trigger BTN_LEFT, reload BTN_THUMB";
+    Check(WaitFor([&] { return Text(codes) == learnt; }, 15000),
+          "the press of BTN_THUMB shows " + Quote(learnt) + " (seen " + Quote(Text(codes)) + ")");
+    Check(!FindTop(program.process.dwProcessId, "#32770", "Lumtrax"), "the learning shows no message");
+    SaveWithoutMessage(program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1300,6 +1364,8 @@ int main(int argc, char** argv) {
         ScenarioSaveNoMessage(folder);
     } else if (scenario == "linux" && argc >= 6) {
         ScenarioLinux(folder, argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+    } else if (scenario == "learn" && argc == 5) {
+        ScenarioLearn(folder, argv[3], argv[4]);
     } else {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
         return 2;
