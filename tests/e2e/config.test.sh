@@ -113,11 +113,12 @@ fi
 chmod u+w "$dir/Morvane.ini"
 
 tb_log "--- layout at 144 dpi"
+# Each program takes the screen's DPI from the registry as it starts: the next ones get 144.
 wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f || tb_fail "reg add LogPixels"
-tb_restart_wine
 dir=$(cfg_case_dir layout-144dpi layout.ini)
 tb_check "layout, Tab order, Enter and Escape, close control (144 dpi)" \
     cfg_driver "$dir" layout "$(cfg_winpath "$dir")"
+tb_check "the driver laid the window out at 144 dpi" grep -q "^screen: 144 x 144 dots per inch" "$dir/config_driver.exe.out"
 tb_check "the file is left byte for byte" cfg_unchanged "$dir"
 
 tb_finish
