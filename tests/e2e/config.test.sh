@@ -113,8 +113,10 @@ fi
 chmod u+w "$dir/Morvane.ini"
 
 tb_log "--- layout at 144 dpi"
-# Each program takes the screen's DPI from the registry as it starts: the next ones get 144.
+# Wine starts anew, as a player logs in again after changing the DPI: without it, under Wine 10 a
+# new program takes 144 dpi but the screen's colours are not where its layout puts them.
 wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f || tb_fail "reg add LogPixels"
+tb_restart_wine
 dir=$(cfg_case_dir layout-144dpi layout.ini)
 tb_check "layout, Tab order, Enter and Escape, close control (144 dpi)" \
     cfg_driver "$dir" layout "$(cfg_winpath "$dir")"
