@@ -189,8 +189,9 @@ int Run(HINSTANCE instance, const Options& options) {
     // out (the desktop answers in the end), and any other ends the game.
     DWORD desktopWaits = 0;
     for (;;) {
-        window = CreateWindowA(kWindowClass, kWindowTitle, style, 40, 40, frame.right - frame.left,
-                               frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+        window = CreateWindowA(kWindowClass, kWindowTitle, style, options.windowLeft, 40,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                               instance, nullptr);
         const DWORD error = window ? 0 : GetLastError();
         if (window || error != ERROR_INVALID_WINDOW_HANDLE) break;
         if (desktopWaits++ == 0) Log("window waits for the desktop error=%lu", error);
@@ -290,6 +291,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             ++i;
         } else if (!std::strcmp(arg, "--mouse-coop") && value) {
             options.mouseCooperation = static_cast<DWORD>(gallery::ParseFlags(value));
+            ++i;
+        } else if (!std::strcmp(arg, "--window-left") && value) {
+            options.windowLeft = static_cast<int>(std::strtol(value, nullptr, 10));
             ++i;
         } else if (!std::strcmp(arg, "--no-mouse")) {
             options.noMouse = true;

@@ -2,8 +2,9 @@
 # Raw mode with Wine's one Raw Input mouse as player 1's gun and a device that is not there as
 # player 2's: pointer moves update player 1's aim, a left press fires there, a right press reloads,
 # player 2 takes nothing from the reports of a device that is not its own, the game's mouse
-# is answered without being acquired. (Player1OffscreenReload is on and changes none of this: the
-# pulls here are inside the picture.)
+# is answered without being acquired, and with Player1OffscreenReload a pull with the summed aim at
+# the desktop's edge is a reload press. The game's window lies over the desktop's right edge, as a
+# full-screen game's does: X gives Wine no event outside Wine's windows.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/lib/testbed.sh"
@@ -22,7 +23,7 @@ tb_log "Wine's Raw Input mouse: $wine_mouse"
 gal_ini "$TB_WORK/Morvane.ini" General.MultiGun=raw "General.Player1Device=$wine_mouse" \
     "General.Player2Device=$absent" NumPlayers=2 Player1HideGunSight=0 Player2HideGunSight=0 \
     Player1OffscreenReload=1
-gal_start game "$TB_WORK/Morvane.ini"
+gal_start game "$TB_WORK/Morvane.ini" --window-left 420
 
 all=$(tr -d '\r' <"$GAL_LOG")
 if ! grep -qF "rawmouse handle=0x1 name=$wine_mouse" <<<"$all"; then
@@ -57,6 +58,27 @@ tb_check "left press: no legacy button message reaches the game" gal_lacks "$GAL
 sleep 0.6
 gal_act gal_pull 260 180 3 "^keydown code=$GAL_P1_RELOAD "
 tb_check "right press: reload key for player 1" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
+
+# Off-screen reload: the pointer pushed past the desktop's right edge (X keeps it in the last
+# column, inside the game's window; the shim's sum of Wine's relative moves stops at the edge),
+# then pulled: the reload key, held until the release, and no trigger key. Each step waits for the
+# game to have its report.
+sleep 0.6
+mark=$(gal_poll)
+tb_move 100000 $((GAL_OY + 180))
+gal_await "$mark" '^dispatch WM_INPUT ' 10 || tb_log "the game's window got no Raw Input for the move"
+gal_wait_polls 2
+edge=$(gal_poll)
+timeout 5 xdotool mousedown 1
+gal_await "$edge" "^keydown code=$GAL_P1_RELOAD " 10 || tb_log "no reload key while the button was down at the edge"
+gal_wait_polls 2
+timeout 5 xdotool mouseup 1
+gal_wait_line "$edge" "^keyup code=$GAL_P1_RELOAD "
+gal_wait_polls 2
+log=$(gal_since "$edge")
+tb_check "off-screen reload: a pull at the desktop's edge presses the reload key" gal_has "$log" "^keydown code=$GAL_P1_RELOAD "
+tb_check "off-screen reload: let go with the trigger" gal_has "$log" "^keyup code=$GAL_P1_RELOAD "
+tb_check "off-screen reload: no trigger key and no shot" gal_lacks "$log" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
 
 # Player 2's device is not there: reports of Wine's mouse are not its own.
 all=$(tr -d '\r' <"$GAL_LOG")
