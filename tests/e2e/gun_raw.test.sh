@@ -60,12 +60,13 @@ gal_act gal_pull 260 180 3 "^keydown code=$GAL_P1_RELOAD "
 tb_check "right press: reload key for player 1" gal_has "$GAL_SEEN" "^keydown code=$GAL_P1_RELOAD "
 
 # Off-screen reload: the pointer pushed past the desktop's right edge (X keeps it in the last
-# column, inside the game's window; the shim's sum of Wine's relative moves stops at the edge),
+# column, inside the game's window; the shim's sum of Wine's relative moves stops at the edge; X's
+# coordinates are 16-bit, so a larger number would wrap and land at the left edge),
 # then pulled: the reload key, held until the release, and no trigger key. Each step waits for the
 # game to have its report.
 sleep 0.6
 mark=$(gal_poll)
-tb_move 100000 $((GAL_OY + 180))
+tb_move 30000 $((GAL_OY + 180))
 gal_await "$mark" '^dispatch WM_INPUT ' 10 || tb_log "the game's window got no Raw Input for the move"
 gal_wait_polls 2
 edge=$(gal_poll)
