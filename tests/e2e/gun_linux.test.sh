@@ -260,13 +260,25 @@ gun_pull one 4095 2000 1 "$GAL_P1_RELOAD"
 tb_check "a pull at the gun's range maximum is a reload press" gal_has "$GUN_SEEN" "^reload p=1 "
 tb_check "... and no trigger key, no shot" gal_lacks "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
 
+# KEYS held until the shim's debug line REGEX says it took them (the game never sees F11 with Ctrl,
+# and Wine's DirectInput may read the keyboard later than the window's message says it changed),
+# then two more polls. KEYS_TAKEN: yes when the line came, else no.
+calibration_keys() {
+    local keys=$1 regex=$2
+    KEYS_TAKEN=no
+    timeout 5 xdotool keydown "$keys"
+    tb_wait_file "$lines" "$regex" 10 >/dev/null && KEYS_TAKEN=yes
+    gal_wait_polls 2
+    timeout 5 xdotool keyup "$keys"
+}
+
 # F11 alone is the game's; with Ctrl it arms the calibration and never reaches the game.
 gal_act gal_press F11 '^keydown code=0x57 '
 tb_check "F11 alone reaches the game" gal_has "$GAL_SEEN" '^keydown code=0x57 '
-gal_act gal_press ctrl+F11 '^dispatch WM_KEYDOWN .* wparam=0x7a '
+gal_act calibration_keys ctrl+F11 'calibration: each player shoots'
 tb_check "Ctrl+F11: Ctrl reaches the game" gal_has "$GAL_SEEN" '^keydown code=0x1d '
 tb_check "Ctrl+F11: F11 does not" gal_lacks "$GAL_SEEN" '^keydown code=0x57 '
-tb_check "Ctrl+F11 arms the calibration" tb_wait_file "$lines" 'calibration: each player shoots' 10
+tb_check "Ctrl+F11 arms the calibration" test "$KEYS_TAKEN" = yes
 
 # One calibration shot: the gun pulled at X,Y until the shim says it took it (REGEX in its lines),
 # then let go.
@@ -307,9 +319,9 @@ tb_check "calibrated: a pull in the left bar is a reload press" gal_has "$GUN_SE
 tb_check "calibrated: ... and no shot" gal_lacks "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
 
 # Ctrl+Shift+F11: the saved calibration is removed, the desktop rule is back.
-gal_act gal_press ctrl+shift+F11 '^dispatch WM_KEYDOWN .* wparam=0x7a '
+gal_act calibration_keys ctrl+shift+F11 'are cleared; the profile'
 tb_check "Ctrl+Shift+F11: F11 does not reach the game" gal_lacks "$GAL_SEEN" '^keydown code=0x57 '
-tb_check "Ctrl+Shift+F11 clears the saved calibration" tb_wait_file "$lines" 'are cleared; the profile' 10
+tb_check "Ctrl+Shift+F11 clears the saved calibration" test "$KEYS_TAKEN" = yes
 tb_check "... which is gone from MorvaneCalibration.ini" gal_lacks "$(tr -d '\r' <"$saved")" '^Player1Calibration='
 sleep 0.6
 gun_pull one 2048 2048 1 "$GAL_P1_FIRE"
