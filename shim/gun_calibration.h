@@ -26,7 +26,11 @@ struct CalibrationShots {
 
 // Index 0 for player 1, as playerSlots.
 extern CalibrationShots calibrationShots[2];
-// 1 from the poll that acted on Ctrl+F11 until F11 is released (Ctrl may go first).
+// From the poll that acted on Ctrl+F11 until F11 is released (Ctrl may go first): what that
+// press did.
+constexpr int32_t kCalibrationKeyUp = 0;
+constexpr int32_t kCalibrationKeyArmed = 1;
+constexpr int32_t kCalibrationKeyCleared = 2;
 extern int32_t calibrationKeyWasDown;
 
 // Start-up, after LoadGunPictures: keeps each player's calibration from the profile, then puts the

@@ -26,22 +26,30 @@ constexpr DWORD kKeyRightShift = 0x36;
 
 // Ctrl+F11 arms calibration and Ctrl+Shift+F11 clears the saved one, each at its first poll down;
 // an F11 press that Ctrl began never reaches the game (the layer is on), to its release, whichever
-// key the player lets go first. F11 alone is the game's.
+// key the player lets go first. F11 alone is the game's. Keys pressed together reach the poll in
+// any order: Shift joining Ctrl while the press that armed is held still means the clearing keys.
 void HandleCalibrationKeys(BYTE* keys) {
     if (!(keys[kKeyF11] & kKeyDown)) {
-        calibrationKeyWasDown = 0;
+        calibrationKeyWasDown = kCalibrationKeyUp;
         return;
     }
-    if (calibrationKeyWasDown != 0) {
+    const bool control = ((keys[kKeyLeftControl] | keys[kKeyRightControl]) & kKeyDown) != 0;
+    const bool shift = ((keys[kKeyLeftShift] | keys[kKeyRightShift]) & kKeyDown) != 0;
+    if (calibrationKeyWasDown == kCalibrationKeyArmed && control && shift) {
+        calibrationKeyWasDown = kCalibrationKeyCleared;
+        ClearSavedCalibrations();
+    }
+    if (calibrationKeyWasDown != kCalibrationKeyUp) {
         keys[kKeyF11] = kKeyUp;
         return;
     }
-    if (!((keys[kKeyLeftControl] | keys[kKeyRightControl]) & kKeyDown)) return;
+    if (!control) return;
     keys[kKeyF11] = kKeyUp;
-    calibrationKeyWasDown = 1;
-    if ((keys[kKeyLeftShift] | keys[kKeyRightShift]) & kKeyDown) {
+    if (shift) {
+        calibrationKeyWasDown = kCalibrationKeyCleared;
         ClearSavedCalibrations();
     } else {
+        calibrationKeyWasDown = kCalibrationKeyArmed;
         ArmCalibration();
     }
 }
@@ -146,7 +154,7 @@ HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWOR
         shimState.f12WasDown = 0;
     }
     if (shimState.enabled == 0) {
-        calibrationKeyWasDown = 0;  // a press begun before F12 is not followed while the layer is off
+        calibrationKeyWasDown = kCalibrationKeyUp;  // a press begun before F12 is not followed while the layer is off
         return result;
     }
     HandleCalibrationKeys(keys);

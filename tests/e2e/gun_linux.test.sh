@@ -267,7 +267,12 @@ calibration_keys() {
     local keys=$1 regex=$2
     KEYS_TAKEN=no
     timeout 5 xdotool keydown "$keys"
-    tb_wait_file "$lines" "$regex" 10 >/dev/null && KEYS_TAKEN=yes
+    if tb_wait_file "$lines" "$regex" 10 >/dev/null; then
+        KEYS_TAKEN=yes
+    else
+        tb_log "the shim did not say \"$regex\" for $keys; its last calibration lines:"
+        grep -a calibrat "$lines" | tail -n 3 | while IFS= read -r line; do tb_log "    $line"; done
+    fi
     gal_wait_polls 2
     timeout 5 xdotool keyup "$keys"
 }

@@ -205,6 +205,29 @@ TEST_F(GameCalibrationTest, F11StaysHiddenUntilItsReleaseWhicheverKeyGoesFirst) 
     EXPECT_EQ(Poll({kF11})[kF11], 0x80);
 }
 
+// Three keys pressed together reach the poll in any order: Shift a poll after Ctrl+F11 still
+// means Ctrl+Shift+F11, and the shots that press armed are called off.
+TEST_F(GameCalibrationTest, ShiftJoiningTheHeldControlF11ClearsInstead) {
+    saved["Gallery|Player1Calibration"] = "1,2,3,4";
+    Poll({kF11, kLeftControl});
+    EXPECT_EQ(calibrationShots[0].pending.load(), 2);
+    EXPECT_EQ(Poll({kF11, kLeftControl, kLeftShift})[kF11], 0);
+    EXPECT_EQ(calibrationShots[0].pending.load(), 0);
+    EXPECT_TRUE(saved.empty());
+    // Held on, and Shift let go and pressed again: the press has acted, once.
+    saved["Gallery|Player1Calibration"] = "1,2,3,4";
+    Poll({kF11, kLeftControl});
+    Poll({kF11, kLeftControl, kLeftShift});
+    EXPECT_EQ(calibrationShots[0].pending.load(), 0);
+    EXPECT_FALSE(saved.empty());
+    // Shift alone with F11, Ctrl let go first: not the clearing keys.
+    Poll({});
+    Poll({kF11, kLeftControl});
+    Poll({kF11, kLeftShift});
+    EXPECT_EQ(calibrationShots[0].pending.load(), 2);
+    EXPECT_FALSE(saved.empty());
+}
+
 TEST_F(GameCalibrationTest, SwitchModeHasNothingToArm) {
     std::strcpy(shimState.multiGun, "switch");
     shimState.rawInputRegistered = 0;
