@@ -52,6 +52,7 @@ struct Options {
     bool nonClientKey = false;    // F9 posts the non-client button presses to the window
     const char* probeExport = nullptr;
     int windowLeft = 40;          // a window over the desktop's right edge, as a full screen is
+    unsigned drawMs = 0;          // the picture at most this often (0: every frame)
 };
 
 // Log (tests read it): one line per event, "word key=value ...", flushed at once.

@@ -1,12 +1,15 @@
 // The gallery's window, frame loop and command line.
 //
 //   Gallery.exe [--log FILE] [--seconds N] [--mouse-coop FLAGS] [--no-mouse] [--nonclient-key]
+//               [--window-left X] [--draw-ms N]
 //   Gallery.exe --probe [EXPORT] [--log FILE]
 //
 // Escape ends the game. --log writes one line per poll and per event; --seconds ends the game
 // after N seconds;
 // --mouse-coop sets the mouse's cooperative flags (default 0x5, exclusive and foreground);
 // --nonclient-key makes F9 post presses of the four mouse buttons on the caption to the window;
+// --window-left puts the window's left edge at X; --draw-ms draws the picture at most every N ms
+// while it still polls every frame (under emulation, drawing each frame takes the whole processor);
 // --probe calls one DINPUT.DLL export (default DirectInputCreateA) twice, prints each result and
 // ends.
 #include "gallery.h"
@@ -219,6 +222,7 @@ int Run(HINSTANCE instance, const Options& options) {
     // fast as the frame handles them, so a frame takes at most this many and then polls.
     const int messagesPerFrame = 16;
     DWORD next = GetTickCount();
+    DWORD lastDraw = next - options.drawMs;
     bool running = true;
     bool testKeyWasDown = false;
     int exitCode = 0;
@@ -268,7 +272,10 @@ int Run(HINSTANCE instance, const Options& options) {
         }
         PlayFrame(keys, pollCount, now);
         LogPoll(hr, keys, mouse);
-        Draw();
+        if (now - lastDraw >= options.drawMs) {
+            Draw();
+            lastDraw = now;
+        }
     }
     Log("end polls=%u dispatched=%u wndproc=%u", pollCount, dispatched, wndprocButtons);
     PlaySummary();
@@ -291,6 +298,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             ++i;
         } else if (!std::strcmp(arg, "--mouse-coop") && value) {
             options.mouseCooperation = static_cast<DWORD>(gallery::ParseFlags(value));
+            ++i;
+        } else if (!std::strcmp(arg, "--draw-ms") && value) {
+            options.drawMs = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
             ++i;
         } else if (!std::strcmp(arg, "--window-left") && value) {
             options.windowLeft = static_cast<int>(std::strtol(value, nullptr, 10));

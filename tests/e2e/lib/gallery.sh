@@ -6,9 +6,9 @@
 #                                 section (General.KEY=VALUE sets a key of "General")
 #     gal_start NAME INI [ARGS...]
 #                                 game folder NAME with DINPUT.DLL, Gallery.exe and INI; starts the
-#                                 game with --log and ARGS, waits for its window and for "ready",
-#                                 focuses it; sets GAL_DIR, GAL_LOG, GAL_PID, GAL_WID, GAL_OX, GAL_OY
-#                                 (screen point of the client origin)
+#                                 game with --log, --draw-ms 250 and ARGS, waits for its window and
+#                                 for "ready", focuses it; sets GAL_DIR, GAL_LOG, GAL_PID, GAL_WID,
+#                                 GAL_OX, GAL_OY (screen point of the client origin)
 #     gal_launch DIR [ARGS...]    the same for a game folder that is ready
 #     gal_act CMD...              run CMD (input to the game), wait 10 polls; GAL_SEEN holds the
 #                                 log lines from just before CMD on
@@ -78,7 +78,9 @@ gal_launch() {
     GAL_DIR=$1
     shift
     GAL_LOG=$GAL_DIR/gallery.log
-    tb_wine_start "${GAL_SECONDS:-120}" "$GAL_DIR" "$GAL_EXE" --log gallery.log "$@"
+    # The game polls every frame but draws four times a second: drawing each frame took the whole
+    # processor of the lab's guest, and every step of the test waited its turn behind it.
+    tb_wine_start "${GAL_SECONDS:-120}" "$GAL_DIR" "$GAL_EXE" --log gallery.log --draw-ms 250 "$@"
     GAL_PID=$TB_LAST_PID
     # The waits are for the window and the game's word, as long as the game runs. The game logs
     # when its window is shown; only then is X asked for it, as each look starts programs.
