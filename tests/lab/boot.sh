@@ -27,13 +27,17 @@ end_left_guest "$job.qemu.pid"
 rm -f "$job.out" "$job.rc"
 console=$job.console
 # -cpu max,-smap: with SMAP on, QEMU's software emulation oopses the guest on a 32-bit iret.
+# clocksource=hpet: the guest's TSC is this machine's raw one, which jumps when this machine is
+# itself a virtual machine that is paused and resumed (both guests once jumped 5 hours: ctest took
+# the running tests for timed out and killed them); the emulated HPET follows this machine's
+# monotonic clock. Measured: no slower than the TSC for the tests.
 # The emulator gets none of the lock files' descriptors that the callers hold (6 to 9): a guest
 # left running must not keep a checkout or an image locked.
 spawn qemu qemu-system-x86_64 -accel tcg,thread=multi,tb-size=1024 \
     -cpu max,-smap -smp "${LAB_CPUS:-1}" -m "${LAB_MEMORY_MB:-3072}" \
     -nographic -no-reboot -nic none $snapshot -name "lumtrax-lab" \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "console=ttyS0 root=/dev/vda rw init=/sbin/lab-init panic=-1 quiet lab.share=$share lab.job=$job" \
+    -append "console=ttyS0 clocksource=hpet root=/dev/vda rw init=/sbin/lab-init panic=-1 quiet lab.share=$share lab.job=$job" \
     -drive "file=$image/root.img,format=raw,if=virtio,cache=unsafe" \
     -virtfs "local,path=$share,mount_tag=host,security_model=none,id=host" \
     </dev/null >"$console" 2>&1 6>&- 7>&- 8>&- 9>&-

@@ -14,7 +14,7 @@ for d in "${work_dirs[@]}"; do
 done
 # Programs run several times slower here than on a machine of their own: time limits stretch.
 export LUMTRAX_TIME_SCALE=${LUMTRAX_TIME_SCALE:-4}
-echo "guest: Linux $(uname -r), $(nproc) CPU(s), $(wine --version)"
+echo "guest: Linux $(uname -r), $(nproc) CPU(s), clock $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource 2>/dev/null), $(wine --version)"
 # The unit tests share one prefix; a Wine server kept up for it, and a program that keeps its
 # services up (started here, so that no test's try, which ends with all it started, takes them
 # down), save every test program the cold start of Wine's services: 15 to 30 s a program under
