@@ -154,7 +154,8 @@ HRESULT STDMETHODCALLTYPE KeyboardGetDeviceState(IDirectInputDeviceA* self, DWOR
         shimState.f12WasDown = 0;
     }
     if (shimState.enabled == 0) {
-        calibrationKeyWasDown = kCalibrationKeyUp;  // a press begun before F12 is not followed while the layer is off
+        // A press begun before F12 is not followed while the layer is off.
+        calibrationKeyWasDown = kCalibrationKeyUp;
         return result;
     }
     HandleCalibrationKeys(keys);
