@@ -101,10 +101,10 @@ ctest_started=$SECONDS
 LUMTRAX_LAB_CTEST_ARGS="$*" spawn ctest bash -c 'ctest --test-dir build/win32 --output-on-failure -j "$1" "${@:2}" \
                                                  >build/ctest.log 2>&1' ctest "$((jobs + 2))" "$@"
 host_checks=0
-# Below the guests in priority: they are the longest path, and these fill the time the guests
-# spend waiting. At nice 10, a machine compiling from nothing (no ccache) slowed each guest's
-# tests about threefold; the host checks are the shorter path and take what the guests leave.
-phase "host checks (fuzz, tsan, bench)" nice -n 19 bash scripts/test-host-checks.sh -j "$jobs" "$@" || host_checks=$?
+# Below the guests in priority (scripts/low-priority.sh): they are the longest path, and these
+# fill the time the guests spend waiting.
+phase "host checks (fuzz, tsan, bench)" bash scripts/low-priority.sh bash scripts/test-host-checks.sh -j "$jobs" "$@" ||
+    host_checks=$?
 echo "The main ctest (started $((SECONDS - ctest_started)) s ago):"
 spawn ctest-output tail -n +1 -f --pid="${_child_pids[ctest]}" build/ctest.log
 ctest_rc=0
