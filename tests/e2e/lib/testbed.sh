@@ -239,6 +239,13 @@ tb_init() {
     mkdir -p "$TB_WORK"
     # The nap's fifo, once: the functions that run in subshells then share it.
     tb__nap_open
+    # LUMTRAX_E2E_TRACE=1: every command the script runs, with the time it started, into
+    # WORK/trace (tests/e2e/lib/trace_summary.py says which lines of the script the time went to).
+    if [ "${LUMTRAX_E2E_TRACE:-0}" = 1 ]; then
+        exec {BASH_XTRACEFD}>"$TB_WORK/trace"
+        PS4='+ ${EPOCHREALTIME} $(( ${#BASH_LINENO[@]} > 1 ? BASH_LINENO[${#BASH_LINENO[@]} - 2] : LINENO )) ${FUNCNAME[0]:-main}:$LINENO '
+        set -x
+    fi
     export WINEARCH=win32 WINEDEBUG=-all
     # Where the shared session runs (wine_session.sh), a script that leaves the prefix as it found
     # it uses that session's prefix, server and display: Wine's start is then paid once for all.
