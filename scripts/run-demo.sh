@@ -20,6 +20,9 @@ lock_checkout "$PWD"
 run_child bash scripts/install-deps.sh
 cmake -S . -B build/win32 -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 run_child cmake --build build/win32 -j "$jobs" --target Morvane MorvaneConfig Gallery wine_keeper
+# The script that plays the demo reads the game's log through a Linux program of the host build.
+cmake -S . -B build/host -G Ninja >/dev/null
+run_child cmake --build build/host -j "$jobs" --target log_follower
 
 mkdir -p dist
 cp build/win32/dist/DINPUT.DLL build/win32/dist/MorvaneConfig.exe dist/

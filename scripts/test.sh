@@ -8,10 +8,10 @@
 # -R NAME); the guests then run the same selection. It ends with the list of tests that passed in
 # a guest only when tried again, then ctest's summary.
 # LUMTRAX_LAB_ALLOW_SKIP=1: where the guest cannot be had, skip the Wine tests instead of failing.
-# The guests start as soon as the target (and the virtual gun they use) is built; the host build
-# and its unit tests (the main ctest's entry host_build, then host_*) and the extra host checks
-# (fuzz, tsan, bench) build and run beside them. Before the summary, a table says where the time
-# went.
+# The guests start as soon as the target (and the two host programs they use, the virtual gun and
+# the log follower) is built; the host build and its unit tests (the main ctest's entry host_build,
+# then host_*) and the extra host checks (fuzz, tsan, bench) build and run beside them. Before the
+# summary, a table says where the time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -65,11 +65,11 @@ for platform in "${guest_platforms[@]}"; do
     fi
 done
 
-# The guests need the target and one host program, the virtual gun: those first. The rest of the
-# host build is the main ctest's entry "host_build", made beside the guests.
+# The guests need the target and two host programs, the virtual gun and the log follower: those
+# first. The rest of the host build is the main ctest's entry "host_build", made beside the guests.
 run_child cmake -S . -B build/host -G Ninja "${launcher[@]}" >/dev/null
 phase "target build" cmake --build build/win32 -j "$jobs"
-phase "virtual gun (host)" cmake --build build/host -j "$jobs" --target virtual_gun
+phase "virtual gun, log follower (host)" cmake --build build/host -j "$jobs" --target virtual_gun log_follower
 
 # Each try in a guest, shown as it ends, from the lab runs' progress files.
 results=build/win32/lab/results

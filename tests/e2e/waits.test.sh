@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib/gallery.sh"
 source "$(dirname "$0")/lib/guns.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/waits.XXXXXX")
 bg=()
-trap 'kill "${bg[@]}" 2>/dev/null; tb_unfollow; rm -rf "$work"' EXIT
+trap 'kill "${bg[@]}" "${TB_PIDS[@]}" 2>/dev/null; tb_unfollow; rm -rf "$work"' EXIT
 failures=0
 check() {
     if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
@@ -51,6 +51,8 @@ GAL_LOG=$work/gallery.log
 printf 'ready\r\n' >"$GAL_LOG"
 for n in 1 2 3; do printf 'poll n=%d t=0\r\nkey 0x2c down\r\n' "$n" >>"$GAL_LOG"; done
 sleep 30 & GAL_PID=$!; bg+=($GAL_PID)
+TB_BUILD=$(cd "${1:-.}" && pwd)
+gal_follow
 check "gal_poll reads the last poll" '[ "$(gal_poll)" = 3 ]'
 later 0.3 "printf 'poll n=4 t=0\r\npoll n=5 t=0\r\n' >>'$GAL_LOG'"
 started=$(ms); (gal_wait_polls 2); rc=$?; took=$(($(ms) - started))

@@ -10,6 +10,8 @@
 #                                 for "ready", focuses it; sets GAL_DIR, GAL_LOG, GAL_PID, GAL_WID,
 #                                 GAL_OX, GAL_OY (screen point of the client origin)
 #     gal_launch DIR [ARGS...]    the same for a game folder that is ready
+#     gal_follow                  follow GAL_LOG, the log of the game GAL_PID, for the waits and
+#                                 looks below (gal_launch does it)
 #     gal_act CMD...              run CMD (input to the game), wait 10 polls; GAL_SEEN holds the
 #                                 log lines from just before CMD on
 #     gal_press KEY REGEX         hold an X key until the game logged REGEX and two more polls
@@ -82,19 +84,66 @@ gal_launch() {
     # processor of the lab's guest, and every step of the test waited its turn behind it.
     tb_wine_start "${GAL_SECONDS:-120}" "$GAL_DIR" "$GAL_EXE" --log gallery.log --draw-ms 250 "$@"
     GAL_PID=$TB_LAST_PID
+    gal_follow
     # The waits are for the window and the game's word, as long as the game runs. The game logs
     # when its window is shown; only then is X asked for it, as each look starts programs.
-    tb_wait_file "$GAL_LOG" '^(window (origin|failed)|input failed)' 120 "$GAL_PID" >/dev/null
+    gal__ask "find $((120 * TB_TIME_SCALE)) ^(window (origin|failed)|input failed)" $((150 * TB_TIME_SCALE))
     GAL_WID=$(tb_wait_window "$GAL_TITLE" 120 "$GAL_PID") || tb_fail "the game window did not appear"
     tb_focus "$GAL_WID"
-    tb_wait_file "$GAL_LOG" '^(ready|input failed)' 120 >/dev/null || tb_fail "the game did not get ready"
-    grep -q '^input failed' "$GAL_LOG" && tb_fail "the game could not start DirectInput: $(tr -d '\r' <"$GAL_LOG")"
-    local origin
-    origin=$(tr -d '\r' <"$GAL_LOG" | grep '^window origin=' | tail -n1)
-    GAL_OX=$(sed -E 's/.*origin=(-?[0-9]+),(-?[0-9]+).*/\1/' <<<"$origin")
-    GAL_OY=$(sed -E 's/.*origin=(-?[0-9]+),(-?[0-9]+).*/\2/' <<<"$origin")
+    gal__ask "find $((120 * TB_TIME_SCALE)) ^(ready|input failed)" $((150 * TB_TIME_SCALE))
+    [[ $GAL_ANSWER == ok* ]] || tb_fail "the game did not get ready"
+    [[ $GAL_ANSWER == "ok input failed"* ]] &&
+        tb_fail "the game could not start DirectInput: $(tr -d '\r' <"$GAL_LOG")"
+    gal__ask "find 1 ^window origin="
+    [[ $GAL_ANSWER =~ origin=(-?[0-9]+),(-?[0-9]+) ]] || tb_fail "the game logged no window origin"
+    GAL_OX=${BASH_REMATCH[1]} GAL_OY=${BASH_REMATCH[2]}
     gal_wait_polls 10
     tb_log "game running in $GAL_DIR, client origin $GAL_OX,$GAL_OY"
+}
+
+# The game's log is read by one program that follows it as it grows and answers the waits and
+# looks below (tests/e2e/programs/log_follower): the shell then starts no program for them and
+# reads no line of the 60 that the game logs each second (under emulation a program's start took
+# a seventh of a second, and a look at the whole log half a second once the game had run a while).
+# gal_launch starts it; a script that writes a log itself sets GAL_LOG and GAL_PID and calls this.
+GAL_ASK='' GAL_HEAR='' GAL_FOLLOWER_PID='' GAL_ANSWER='' GAL_SINCE=${TMPDIR:-/tmp}/gal-since.$$
+gal_follow() {
+    local program fifo=${TMPDIR:-/tmp}/gal-follow.$$.$RANDOM
+    program=$(sed -n 's/^MORVANE_HOST_BUILD_DIR:[A-Z]*=//p' "$TB_BUILD/CMakeCache.txt" 2>/dev/null)
+    program=${program:-$TB_SOURCE/build/host}/tests/e2e/programs/log_follower/log_follower
+    [ -x "$program" ] || tb_fail "no $program (build the host build)"
+    gal__unfollow
+    mkfifo "$fifo.ask" "$fifo.answer" || tb_fail "cannot make the log follower's fifos"
+    # Each opened for reading and writing, which does not wait for the other end; the follower
+    # gets copies of these, so the fifos themselves can go at once (none is left in a work folder,
+    # which the lab copies back to a share that takes no fifos).
+    exec {GAL_ASK}<>"$fifo.ask" {GAL_HEAR}<>"$fifo.answer"
+    rm -f "$fifo.ask" "$fifo.answer"
+    tb_start_bg gal__follower "$GAL_ASK" "$GAL_HEAR" "$program" "$GAL_LOG" "$GAL_PID"
+    GAL_FOLLOWER_PID=$TB_LAST_PID
+}
+
+# In the follower's process: requests in, answers out, and no other copy of the script's ends.
+gal__follower() {
+    local ask=$1 hear=$2
+    shift 2
+    exec "$@" <&"$ask" >&"$hear" {ask}>&- {hear}>&-
+}
+
+gal__unfollow() {
+    [ -n "$GAL_ASK" ] || return 0
+    exec {GAL_ASK}>&- {GAL_HEAR}>&-
+    kill "$GAL_FOLLOWER_PID" 2>/dev/null
+    GAL_ASK='' GAL_HEAR='' GAL_FOLLOWER_PID=''
+}
+
+# gal__ask REQUEST [SECS]: the follower's answer in GAL_ANSWER (it answers every request; SECS,
+# default 30, bounds a follower that has died).
+gal__ask() {
+    [ -n "$GAL_ASK" ] || tb_fail "the game's log is not followed (gal_follow)"
+    printf '%s\n' "$1" >&"$GAL_ASK"
+    IFS= read -r -t "${2:-30}" -u "$GAL_HEAR" GAL_ANSWER ||
+        tb_fail "the log follower did not answer \"$1\""
 }
 
 gal_stop() {
@@ -106,30 +155,18 @@ gal_stop() {
 }
 
 gal_poll() {
-    tr -d '\r' <"$GAL_LOG" | grep '^poll n=' | tail -n1 | sed -E 's/^poll n=([0-9]+).*/\1/'
+    gal__ask last
+    printf '%s\n' "$GAL_ANSWER"
 }
 
-# Waits are bounded by the clock, not by a count of tries, and follow the log as the game writes
-# it: a look at the whole log costs seconds under emulation once the game has run a while.
+# Waits are bounded by the clock, not by a count of tries.
 gal_wait_polls() {
-    local start want deadline=$((SECONDS + $(tb_seconds 10))) n
-    start=$(gal__poll_and_line)
-    want=$((${start% *} + $1))
-    tb_follow "$GAL_LOG" "${start#* }" "$GAL_PID"
-    while tb_follow_line "$deadline"; do
-        [[ $TB_LINE =~ ^poll\ n=([0-9]+) ]] || continue
-        n=${BASH_REMATCH[1]}
-        [ "$n" -ge "$want" ] && { tb_unfollow; return 0; }
-    done
-    tb_unfollow
+    local secs=$((10 * TB_TIME_SCALE))
+    gal__ask "polls $1 $secs" $((secs + 30))
+    [[ $GAL_ANSWER == ok* ]] && return 0
     tb_log "the game's last lines: $(tr -d '\r' <"$GAL_LOG" | tail -n 12)"
     tb_log "the game is $(tb_running "$GAL_PID" && echo running || echo gone); Wine's processes: $(ps -eo pid,stat,wchan:20,args | grep -i '[.]exe' | head -n 12)"
-    tb_fail "the game stopped polling (wanted poll $want, last $(gal_poll))"
-}
-
-# The last poll's number (0 before the first) and the line it is on (1 before the first).
-gal__poll_and_line() {
-    awk '/^poll n=/ { split($2, a, "="); n = a[2] + 0; at = NR } END { print n + 0, (at ? at : 1) }' "$GAL_LOG"
+    tb_fail "the game stopped polling (wanted $1 more polls; $GAL_ANSWER)"
 }
 
 # Waits until a line matching REGEX has been logged since poll MARK (at most 10 s, stretched);
@@ -139,33 +176,28 @@ gal_wait_line() {
     gal_await "$1" "$2" 10 || true
 }
 
-# gal_await MARK REGEX SECS [COUNT]: the same wait, bounded by SECS (stretched), for COUNT such
-# lines (1 unless given); returns 1 when they did not come, or at once when the game has ended.
-# The lines counted are those gal_since MARK gives.
+# gal_await MARK REGEX SECS [COUNT]: COUNT (default 1) lines matching REGEX logged after the first
+# poll numbered MARK or later (not that poll's own line); 1 when they did not come within SECS
+# (stretched) or the game ended first.
 gal_await() {
-    local mark=$1 regex=$2 deadline=$((SECONDS + $(tb_seconds "$3"))) want=${4:-1} from started=0
-    # From the first poll numbered MARK or later, where the log has it already.
-    from=$(awk -v mark="$mark" '/^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) { print NR; found = 1; exit } }
-                               END { if (!found) print NR + 1 }' "$GAL_LOG")
-    tb_follow "$GAL_LOG" "$from" "$GAL_PID"
-    while tb_follow_line "$deadline"; do
-        if [ "$started" = 1 ] && [[ $TB_LINE =~ $regex ]] && ((--want == 0)); then
-            tb_unfollow
-            return 0
-        fi
-        if [[ $TB_LINE =~ ^poll\ n=([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -ge "$mark" ]; then started=1; fi
-    done
-    tb_unfollow
-    return 1
+    local secs=$(($3 * TB_TIME_SCALE))
+    gal__ask "await $1 ${4:-1} $secs $2" $((secs + 30))
+    [[ $GAL_ANSWER == ok* ]]
 }
 
 gal_since() {
-    tr -d '\r' <"$GAL_LOG" | awk -v mark="$1" '
-        started { print }
-        /^poll n=/ { split($2, a, "="); if (a[2] + 0 >= mark + 0) started = 1 }'
+    local text=
+    gal__ask "since $1 $GAL_SINCE"
+    [[ $GAL_ANSWER == ok* ]] || tb_fail "the log follower: $GAL_ANSWER"
+    # read, not cat: no program started.
+    IFS= read -r -d '' text <"$GAL_SINCE" || true
+    printf '%s' "$text"
 }
 
-gal_poll_line() { grep -m1 "^poll n=$1 " < <(tr -d '\r' <"$GAL_LOG"); }
+gal_poll_line() {
+    gal__ask "line $1"
+    [[ $GAL_ANSWER == ok* ]] && printf '%s\n' "${GAL_ANSWER#ok }"
+}
 
 gal_field() { sed -nE "s/.*(^| )$2=([^ ]*).*/\\2/p" <<<"$1"; }
 

@@ -136,25 +136,46 @@ gun__exec() {
     exec "$@" <"$fifo" >"$out" 2>&1
 }
 
+# The gun's output is read through a descriptor kept open from its first command on, line by
+# line as it grows: no program is started and no line read twice (under emulation a program's
+# start took a seventh of a second, and each look slowed the game).
+declare -A GUN_READ=() GUN_PART=()
+GUN_LINE=
+# gun__line GUN: the next whole line of the gun's output in GUN_LINE; 1 when none has come yet.
+gun__line() {
+    local part=
+    if IFS= read -r -u "${GUN_READ[$1]}" part; then
+        GUN_LINE=${GUN_PART[$1]:-}$part
+        GUN_PART[$1]=
+        return 0
+    fi
+    GUN_PART[$1]+=$part
+    return 1
+}
+
 gun_send() {
-    local gun=$1 out=$TB_WORK/gun.$1.out lines deadline
+    local gun=$1 out=$TB_WORK/gun.$1.out deadline fd
     shift
     [ -n "${GUN_FD[$gun]:-}" ] || tb_fail "gun $gun is not plugged in"
-    # The answer is the first answer line after those the file holds now; followed, not looked
-    # for again and again (each look started programs, which under emulation slowed the game).
-    lines=$(wc -l <"$out")
-    deadline=$((SECONDS + $(tb_seconds 10)))
-    tb_follow "$out" $((lines + 1)) "" 0.02
+    if [ -z "${GUN_READ[$gun]:-}" ]; then
+        exec {fd}<"$out" || tb_fail "cannot read gun $gun's output"
+        GUN_READ[$gun]=$fd
+    fi
+    # The answer is the first answer line after those written so far.
+    while gun__line "$gun"; do :; done
+    deadline=$((SECONDS + 10 * TB_TIME_SCALE))
     printf '%s\n' "$*" >&"${GUN_FD[$gun]}"
-    while tb_follow_line "$deadline"; do
-        [[ $TB_LINE =~ ^(ok|error)\  ]] || continue
-        tb_unfollow
-        GUN_ANSWER=$TB_LINE
-        [[ $TB_LINE == ok* ]] && return 0
-        tb_log "gun $gun: $TB_LINE"
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if ! gun__line "$gun"; then
+            tb_nap 0.01
+            continue
+        fi
+        [[ $GUN_LINE =~ ^(ok|error)\  ]] || continue
+        GUN_ANSWER=$GUN_LINE
+        [[ $GUN_LINE == ok* ]] && return 0
+        tb_log "gun $gun: $GUN_LINE"
         return 1
     done
-    tb_unfollow
     tb_fail "gun $gun did not answer \"$*\""
 }
 
@@ -170,7 +191,9 @@ gun_stop() {
     for link in "${GUN_BY_ID[$gun]:-}" "${GUN_BY_PATH[$gun]:-}" "${GUN_MOUSE_LINK[$gun]:-}"; do
         [ -n "$link" ] && rm -f "$link"
     done
-    unset "GUN_PID[$gun]" "GUN_FD[$gun]"
+    fd=${GUN_READ[$gun]:-}
+    [ -z "$fd" ] || exec {fd}<&-
+    unset "GUN_PID[$gun]" "GUN_FD[$gun]" "GUN_READ[$gun]" "GUN_PART[$gun]"
 }
 
 gun_usb_links() {
