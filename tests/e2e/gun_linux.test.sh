@@ -260,18 +260,31 @@ gun_pull one 4095 2000 1 "$GAL_P1_RELOAD"
 tb_check "a pull at the gun's range maximum is a reload press" gal_has "$GUN_SEEN" "^reload p=1 "
 tb_check "... and no trigger key, no shot" gal_lacks "$GUN_SEEN" "^keydown code=$GAL_P1_FIRE |^fire p=1 "
 
-# KEYS held until the shim's debug line REGEX says it took them (the game never sees F11 with Ctrl,
-# and Wine's DirectInput may read the keyboard later than the window's message says it changed),
-# then two more polls. KEYS_TAKEN: yes when the line came, else no.
+# KEYS ("ctrl+shift+F11") pressed one after another, as a player presses them: each modifier held
+# until a poll of the game has it down (Ctrl 0x1d, Shift 0x2a) before the next goes down, so that
+# every poll after F11 went down sees all of them (three keys sent at once reached Wine 10's
+# DirectInput, under load, without the Shift). The last key is held until the shim's debug line
+# REGEX says it took the keys (the game never sees F11 with Ctrl), then two more polls. KEYS_TAKEN:
+# yes when the line came, else no.
 calibration_keys() {
-    local keys=$1 regex=$2
+    local keys=$1 regex=$2 key mark parts
+    local -A code=([ctrl]=0x1d [shift]=0x2a)
     KEYS_TAKEN=no
-    timeout 5 xdotool keydown "$keys"
+    IFS=+ read -ra parts <<<"$keys"
+    mark=$(gal_poll)
+    for key in "${parts[@]}"; do
+        [ -n "${code[$key]:-}" ] || break
+        mark=$(gal_poll)
+        timeout 5 xdotool keydown "$key"
+        gal_await "$mark" "^keydown code=${code[$key]} " 10 || tb_log "the game did not see $key go down"
+    done
+    timeout 5 xdotool keydown "${parts[-1]}"
     if tb_wait_file "$lines" "$regex" 10 >/dev/null; then
         KEYS_TAKEN=yes
     else
         tb_log "the shim did not say \"$regex\" for $keys; its last calibration lines:"
         grep -a calibrat "$lines" | tail -n 3 | while IFS= read -r line; do tb_log "    $line"; done
+        tb_log "the game's keys since: $(gal_since "$mark" | grep -E '^key(down|up) ' | tr '\n' ' ')"
     fi
     gal_wait_polls 2
     timeout 5 xdotool keyup "$keys"
