@@ -15,7 +15,9 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 log=$(mktemp)
-if ! cmake --build "$build" -j "${JOBS:-$(nproc)}" >"$log" 2>&1; then
+# Only the flavour's own programs (FLAVOUR_programs) and what they link: the rest of the tree
+# (the Linux checker, the configuration tool's logic) is built and tested by the host build.
+if ! cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${flavour}_programs" >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     exit 1
