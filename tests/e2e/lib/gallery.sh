@@ -137,6 +137,12 @@ gal__unfollow() {
     GAL_ASK='' GAL_HEAR='' GAL_FOLLOWER_PID=''
 }
 
+gal__cleanup() {
+    gal__unfollow
+    rm -f "$GAL_SINCE"
+}
+TB_CLEANUP_HOOKS+=(gal__cleanup)
+
 # gal__ask REQUEST [SECS]: the follower's answer in GAL_ANSWER (it answers every request; SECS,
 # default 30, bounds a follower that has died).
 gal__ask() {
