@@ -109,8 +109,7 @@ gal_launch() {
 GAL_ASK='' GAL_HEAR='' GAL_FOLLOWER_PID='' GAL_ANSWER='' GAL_SINCE=${TMPDIR:-/tmp}/gal-since.$$
 gal_follow() {
     local program fifo=${TMPDIR:-/tmp}/gal-follow.$$.$RANDOM
-    program=$(sed -n 's/^MORVANE_HOST_BUILD_DIR:[A-Z]*=//p' "$TB_BUILD/CMakeCache.txt" 2>/dev/null)
-    program=${program:-$TB_SOURCE/build/host}/tests/e2e/programs/log_follower/log_follower
+    program=$(tb_host_program tests/e2e/programs/log_follower/log_follower)
     [ -x "$program" ] || tb_fail "no $program (build the host build)"
     gal__unfollow
     mkfifo "$fifo.ask" "$fifo.answer" || tb_fail "cannot make the log follower's fifos"

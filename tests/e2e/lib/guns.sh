@@ -58,11 +58,7 @@ GUN_UDEVD_PID=
 GUN_ANSWER=
 
 # The host build that made the gun: the one the target build was configured with.
-gun__program() {
-    local host
-    host=$(sed -n 's/^MORVANE_HOST_BUILD_DIR:[A-Z]*=//p' "$TB_BUILD/CMakeCache.txt" 2>/dev/null)
-    printf '%s\n' "${host:-$TB_SOURCE/build/host}/tests/e2e/programs/virtual_gun/virtual_gun"
-}
+gun__program() { tb_host_program tests/e2e/programs/virtual_gun/virtual_gun; }
 
 gun_setup() {
     if [ "$(id -u)" != 0 ]; then

@@ -280,6 +280,14 @@ tb_init() {
     tb_log "work folder $TB_WORK"
 }
 
+# tb_host_program PATH: a program of the host build (its Linux programs for the tests), PATH within
+# that build's folder: the one the target build was configured with, else build/host.
+tb_host_program() {
+    local host
+    host=$(sed -n 's/^MORVANE_HOST_BUILD_DIR:[A-Z]*=//p' "$TB_BUILD/CMakeCache.txt" 2>/dev/null)
+    printf '%s\n' "${host:-$TB_SOURCE/build/host}/$1"
+}
+
 # The shared session's folder for this build and platform.
 tb_session_dir() { echo "$TB_BUILD/e2e/.session${LUMTRAX_PLATFORM:+.$LUMTRAX_PLATFORM}"; }
 
