@@ -9,9 +9,11 @@
 # a guest only when tried again, then ctest's summary.
 # LUMTRAX_LAB_ALLOW_SKIP=1: where the guest cannot be had, skip the Wine tests instead of failing.
 # The guests start as soon as the target (and the two host programs they use, the virtual gun and
-# the log follower) is built; the host build and its unit tests (the main ctest's entry host_build,
-# then host_*) and the extra host checks (fuzz, tsan, bench) build and run beside them. Before the
-# summary, a table says where the time went.
+# the log follower) is built. The rest of the host build and the extra host checks (tsan, bench)
+# start before the target build, below everything else in priority, and take what the image
+# builds, the target build and the guests leave of the processors; the host unit tests (the main
+# ctest's entries host_build, then host_*) run beside the guests. Before the summary, a table says
+# where the time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,17 +23,24 @@ LUMTRAX_LAB_MODE=$(bash tests/lab/probe.sh)
 export LUMTRAX_LAB_MODE
 bash tests/lab/probe.sh --say
 lock_checkout "$root"
-# Each phase's seconds, for the table at the end.
+# Each phase's seconds, and when it ended (seconds since the start): phases overlap.
 times=build/times.tsv
 : >"$times"
+export LUMTRAX_RUN_STARTED=$EPOCHSECONDS
 phase() { # NAME COMMAND...
-    local name=$1 started=$SECONDS rc=0
+    local name=$1 started=$EPOCHSECONDS rc=0
     shift
-    run_child "$@" || rc=$?
-    printf '%s\t%d\n' "$name" $((SECONDS - started)) >>"$times"
+    "$@" || rc=$?
+    printf '%s\t%d\t%d\n' "$name" $((EPOCHSECONDS - started)) $((EPOCHSECONDS - LUMTRAX_RUN_STARTED)) >>"$times"
     return "$rc"
 }
-phase installs bash scripts/install-deps.sh
+# background_phase CHILD NAME COMMAND...: a phase run as the spawned child CHILD (reap it).
+background_phase() {
+    local child=$1
+    shift
+    spawn "$child" bash -c "$(declare -f phase); times=$times; phase \"\$@\"" phase "$@"
+}
+phase installs run_child bash scripts/install-deps.sh
 guest_platforms=()
 for platform in "${lab_platforms[@]}"; do
     [ "$(platform_where "$platform")" = native ] || guest_platforms+=("$platform")
@@ -59,17 +68,28 @@ test_names() { ctest --test-dir build/win32 -N "$@" | sed -n 's/^ *Test *#[0-9]*
 configure_target
 for platform in "${guest_platforms[@]}"; do
     if [ -n "$(comm -12 <(test_names "$@") <(test_names -L "^$platform\$"))" ]; then
-        spawn "image.$platform" bash -c 'started=$SECONDS; bash tests/lab/image.sh "$1" >/dev/null
-                                          rc=$?; printf "guest image %s\t%d\n" "$1" $((SECONDS - started)) >>"$2"
-                                          exit "$rc"' image "$platform" "$times"
+        background_phase "image.$platform" "guest image $platform" \
+            bash -c 'bash tests/lab/image.sh "$1" >/dev/null' image "$platform"
     fi
 done
 
 # The guests need the target and two host programs, the virtual gun and the log follower: those
-# first. The rest of the host build is the main ctest's entry "host_build", made beside the guests.
+# first. The rest of the host build and the extra host checks start now, below everything else:
+# the image builds wait on the network and the disk for minutes, and a host build left for the
+# end ran alone for five minutes after the guests (measured from nothing). The host build that
+# counts is the main ctest's entry "host_build", which waits for this one (scripts/build-host.sh);
+# this one's output is in build/host-build.log. The thread stress tests and the benchmark are
+# builds of their own; a failure there still fails the run.
 run_child cmake -S . -B build/host -G Ninja "${launcher[@]}" >/dev/null
-phase "target build" cmake --build build/win32 -j "$jobs"
-phase "virtual gun, log follower (host)" cmake --build build/host -j "$jobs" --target virtual_gun log_follower
+phase "virtual gun, log follower (host)" run_child cmake --build build/host -j "$jobs" --target virtual_gun log_follower
+if [[ $'\n'$(test_names "$@")$'\n' == *$'\n'host_build$'\n'* ]]; then
+    background_phase host-build "host build, started early" \
+        bash -c 'bash scripts/build-host.sh build/host >build/host-build.log 2>&1'
+fi
+background_phase host-checks "host checks (tsan, bench)" \
+    bash -c 'bash scripts/low-priority.sh bash scripts/test-host-checks.sh "$@" >build/host-checks.log 2>&1' \
+    host-checks -j "$jobs" "$@"
+phase "target build" run_child cmake --build build/win32 -j "$jobs"
 
 # Each try in a guest, shown as it ends, from the lab runs' progress files.
 results=build/win32/lab/results
@@ -93,23 +113,23 @@ for platform in "${guest_platforms[@]}"; do
     spawn "follow.$platform" bash -c "$(declare -f follow_lab); results=$results parent=$$; follow_lab $platform"
 done
 # The main ctest starts the guests now, in the background; its output is shown once the host
-# checks are done. The fuzz targets over their stored inputs, the thread stress tests and the
-# benchmark are builds of their own, made and run meanwhile; a failure there still fails the run.
-ctest_started=$SECONDS
+# checks are done.
+ctest_started=$EPOCHSECONDS
 : >build/ctest.log
 # Two slots more than cores: each guest's entry holds one while its emulator does the work.
 LUMTRAX_LAB_CTEST_ARGS="$*" spawn ctest bash -c 'ctest --test-dir build/win32 --output-on-failure -j "$1" "${@:2}" \
                                                  >build/ctest.log 2>&1' ctest "$((jobs + 2))" "$@"
 host_checks=0
-# Below the guests in priority (scripts/low-priority.sh): they are the longest path, and these
-# fill the time the guests spend waiting.
-phase "host checks (fuzz, tsan, bench)" bash scripts/low-priority.sh bash scripts/test-host-checks.sh -j "$jobs" "$@" ||
-    host_checks=$?
-echo "The main ctest (started $((SECONDS - ctest_started)) s ago):"
+reap host-checks || host_checks=$?
+echo "The host checks (tsan, bench):"
+cat build/host-checks.log
+echo "The main ctest (started $((EPOCHSECONDS - ctest_started)) s ago):"
 spawn ctest-output tail -n +1 -f --pid="${_child_pids[ctest]}" build/ctest.log
 ctest_rc=0
 reap ctest || ctest_rc=$?
-printf '%s\t%d\n' "main ctest (guests included)" $((SECONDS - ctest_started)) >>"$times"
+printf '%s\t%d\t%d\n' "main ctest (guests included)" $((EPOCHSECONDS - ctest_started)) \
+    $((EPOCHSECONDS - LUMTRAX_RUN_STARTED)) >>"$times"
+[ -z "${_child_pids[host-build]:-}" ] || reap host-build || true
 reap ctest-output || true
 if [ ${#guest_platforms[@]} -gt 0 ]; then
     run_child sleep 2.5

@@ -9,9 +9,10 @@ build=${1:?usage: time-table.sh BUILD [PLATFORM...]}
 shift
 platforms=("$@")
 
-echo "Where the time went (seconds, wall clock):"
+echo "Where the time went (seconds, wall clock; phases overlap, so each says when it ended):"
 if [ -s "$build/times.tsv" ]; then
-    awk -F'\t' '{ printf "  %-44s %6d\n", $1, $2 }' "$build/times.tsv"
+    awk -F'\t' '{ printf "  %-44s %6d", $1, $2; if (NF >= 3) printf "   ended at %5d", $3; print "" }' \
+        "$build/times.tsv"
 fi
 
 if [ ${#platforms[@]} -gt 0 ]; then
