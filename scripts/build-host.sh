@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the host tree below the lab's guests in priority (scripts/low-priority.sh), one build of
 # a folder at a time: scripts/test.sh starts one as soon as the tree is configured, so that it
-# takes what the image builds and the target build leave of the processors, and the main ctest's
-# entry host_build, the build that counts, waits for it and then finds little left to do.
+# takes whatever the processors have to spare from the start, and the main ctest's entry
+# host_build, the build that counts, waits for it and then finds little left to do.
 #     build-host.sh DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

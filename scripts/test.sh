@@ -74,9 +74,9 @@ for platform in "${guest_platforms[@]}"; do
 done
 
 # The guests need the target and two host programs, the virtual gun and the log follower: those
-# first. The rest of the host build and the extra host checks start now, below everything else:
-# the image builds wait on the network and the disk for minutes, and a host build left for the
-# end ran alone for five minutes after the guests (measured from nothing). The host build that
+# first. The rest of the host build and the extra host checks start now, below everything else,
+# and take whatever the processors have to spare from here on: started after the target build, a
+# host build from nothing still ran alone for five minutes after the guests. The host build that
 # counts is the main ctest's entry "host_build", which waits for this one (scripts/build-host.sh);
 # this one's output is in build/host-build.log. The thread stress tests and the benchmark are
 # builds of their own; a failure there still fails the run.
