@@ -28,14 +28,19 @@ started=$(ms); tb_wait_exit "$child" 10; rc=$?; took=$(($(ms) - started))
 check "tb_wait_exit gives a child's exit code soon after it ended ($took ms, code $rc)" \
     '[ "$rc" = 3 ] && [ "$took" -lt 2000 ]'
 sleep 0.2 & child=$!
-tb_nap 0.5
+# Until the child is a zombie, read from /proc here (a fixed nap is too short on a loaded machine).
+for ((i = 0; i < 100; i++)); do
+    { read -r stat <"/proc/$child/stat"; } 2>/dev/null && [[ $stat == *") Z "* ]] && break
+    tb_nap 0.2
+done
 check "tb_running: an ended child that is not reaped yet does not run" '! tb_running "$child"'
 check "tb_running: this shell runs" 'tb_running "$$"'
 
 # tb_wait_file: a file that does not exist yet, lines with CR LF, a line written in two parts.
+# One writer for both parts: two, each with its own delay, can write in either order on a loaded
+# machine.
 f=$work/out.txt
-later 0.3 "printf 'starting\r\nrea' >>'$f'"
-later 0.6 "printf 'dy now\r\nready again\r\n' >>'$f'"
+later 0.3 "printf 'starting\r\nrea' >>'$f'; sleep 0.3; printf 'dy now\r\nready again\r\n' >>'$f'"
 line=$(tb_wait_file "$f" '^ready' 5); rc=$?
 check "tb_wait_file finds the first whole matching line, without its CR" \
     '[ "$rc" = 0 ] && [ "$line" = "ready now" ]'
@@ -66,8 +71,7 @@ check "gal_await counts from a mark the log has not reached yet" \
     '(later 0.3 "printf '"'"'key 0x2e up\r\npoll n=9 t=0\r\nkey 0x2f up\r\n'"'"' >>$GAL_LOG"; gal_await 9 "^key 0x2(e|f) up$" 5) &&
      ! gal_await 9 "^key 0x2e up$" 1'
 # A line written in two parts more than a second apart, while a running game is watched.
-later 0.3 "printf 'key 0x3' >>'$GAL_LOG'"
-later 1.8 "printf '0 up\r\n' >>'$GAL_LOG'"
+later 0.3 "printf 'key 0x3' >>'$GAL_LOG'; sleep 1.5; printf '0 up\r\n' >>'$GAL_LOG'"
 check "gal_await takes a line written in two parts as one" 'gal_await 9 "^key 0x30 up$" 5'
 later 0.3 "kill $GAL_PID"
 started=$(ms); gal_await 9 '^never' 20; rc=$?; took=$(($(ms) - started))
