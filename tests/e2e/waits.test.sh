@@ -28,9 +28,10 @@ started=$(ms); tb_wait_exit "$child" 10; rc=$?; took=$(($(ms) - started))
 check "tb_wait_exit gives a child's exit code soon after it ended ($took ms, code $rc)" \
     '[ "$rc" = 3 ] && [ "$took" -lt 2000 ]'
 sleep 0.2 & child=$!
-# Until the child is a zombie, read from /proc here (a fixed nap is too short on a loaded machine).
+# Until the child has ended (a zombie, or reaped already), read from /proc here: a fixed nap is
+# too short on a loaded machine.
 for ((i = 0; i < 100; i++)); do
-    { read -r stat <"/proc/$child/stat"; } 2>/dev/null && [[ $stat == *") Z "* ]] && break
+    { read -r stat <"/proc/$child/stat"; } 2>/dev/null && [[ $stat != *") Z "* ]] || break
     tb_nap 0.2
 done
 check "tb_running: an ended child that is not reaped yet does not run" '! tb_running "$child"'
